@@ -4,9 +4,8 @@
 #include "containers/KvAutoVector.h"
 #include "containers/KvMap.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <numeric>
 #include <random>

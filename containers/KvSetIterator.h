@@ -11,8 +11,7 @@ public:
     using Node = KvSetNode<T>;
 
     explicit KvSetIterator(const KvSet<T>* set)
-        : set_(const_cast<KvSet<T>*>(set)),
-          current_(set ? set->true_successor(nullptr) : nullptr) {
+        : set_(const_cast<KvSet<T>*>(set)), current_(set ? set->true_successor(nullptr) : nullptr) {
         attach(set_);
     }
     explicit KvSetIterator(const KvSet<T>& set) : KvSetIterator(&set) {}

@@ -7,7 +7,8 @@
 class KvCharStar {
 public:
     constexpr KvCharStar() noexcept = default;
-    constexpr KvCharStar(const char* text) noexcept : text_(text) {} // NOLINT: handles convert freely
+    constexpr KvCharStar(const char* text) noexcept
+        : text_(text) {} // NOLINT: handles convert freely
 
     const char* Text() const noexcept { return text_; }
     bool IsNull() const noexcept { return text_ == nullptr; }

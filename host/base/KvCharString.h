@@ -11,8 +11,8 @@ class KvCharString {
 public:
     KvCharString() = default;
     KvCharString(const char* text) : hasText_(text != nullptr), text_(text ? text : "") {} // NOLINT
-    KvCharString(std::string_view text) : hasText_(true), text_(text) {}                  // NOLINT
-    KvCharString(KvCharStar text) : KvCharString(text.Text()) {}                          // NOLINT
+    KvCharString(std::string_view text) : hasText_(true), text_(text) {}                   // NOLINT
+    KvCharString(KvCharStar text) : KvCharString(text.Text()) {}                           // NOLINT
 
     bool HasText() const noexcept { return hasText_; }
     const char* Text() const noexcept { return hasText_ ? text_.c_str() : nullptr; }

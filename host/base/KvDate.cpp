@@ -44,8 +44,8 @@ std::optional<KvDate> KvDate::FromIso(std::string_view text) noexcept {
     int year = 0;
     int month = 0;
     int day = 0;
-    if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || month < 1 ||
-        month > 12 || day < 1) {
+    if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || month < 1 || month > 12 ||
+        day < 1) {
         return std::nullopt;
     }
     const KvDate date = FromYMD(year, month, day);

@@ -1,4 +1,5 @@
 #include "containers/KvAutoVector.h"
+
 #include "host/base/KvCharString.h"
 #include "host/base/KvTextSource.h"
 
@@ -29,8 +30,7 @@ TEST(KvAutoVector, WritingPastTheEndGrowsByAQuarterOfTheCountRoundedToBlocks) {
         {0, 100, 128, 101}, // 0 + 101 -> 128
         {64, 64, 128, 65},  // 16 + 65 = 81 -> 128
         {0, 63, 64, 64},    // fits the first block
-        {256, 256, 384, 257},
-        {0, 0, 64, 1},
+        {256, 256, 384, 257}, {0, 0, 64, 1},
     };
     for (const Case& c : cases) {
         KvAutoVector<int> v;

@@ -1,4 +1,5 @@
 #include "containers/KvManualVector.h"
+
 #include "host/base/KvCharString.h"
 
 #include <gtest/gtest.h>

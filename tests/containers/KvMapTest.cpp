@@ -1,8 +1,8 @@
 #include "containers/KvMap.h"
+
 #include "containers/KvMapIterator.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

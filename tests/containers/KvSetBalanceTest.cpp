@@ -3,10 +3,9 @@
 #include "containers/KvSet.h"
 #include "containers/KvSetIterator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <set>
@@ -22,8 +21,8 @@ struct TreeCheck {
 };
 
 // Answers the subtree's height; records faults in `check`.
-int walk(const KvSetNodeBase* node, const KvSetNodeBase* parent, TreeCheck& check,
-         const int* low, const int* high) {
+int walk(const KvSetNodeBase* node, const KvSetNodeBase* parent, TreeCheck& check, const int* low,
+         const int* high) {
     if (!node) {
         return 0;
     }

@@ -1,10 +1,10 @@
+#include "containers/KvSet.h"
+
 #include "containers/KvMap.h"
 #include "containers/KvMapIterator.h"
-#include "containers/KvSet.h"
 #include "containers/KvSetIterator.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

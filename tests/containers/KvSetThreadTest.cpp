@@ -1,9 +1,8 @@
 #include "containers/KvSet.h"
 #include "containers/KvSetIterator.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {

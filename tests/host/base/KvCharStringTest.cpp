@@ -1,5 +1,6 @@
-#include "host/base/KvCharStar.h"
 #include "host/base/KvCharString.h"
+
+#include "host/base/KvCharStar.h"
 
 #include <gtest/gtest.h>
 

@@ -37,8 +37,9 @@ TEST(KvDate, EveryDayOfFourCenturiesRoundTrips) {
 }
 
 TEST(KvDate, RefusesTextThatIsNotAnIsoDate) {
-    for (const char* bad : {"2023-02-29", "1900-02-29", "2023-13-01", "2023-00-10", "2023-04-31",
-                            "2023-1-01", "20230101", "abcd-ef-gh", "2023-01-0x", "", "+023-01-01"}) {
+    for (const char* bad :
+         {"2023-02-29", "1900-02-29", "2023-13-01", "2023-00-10", "2023-04-31", "2023-1-01",
+          "20230101", "abcd-ef-gh", "2023-01-0x", "", "+023-01-01"}) {
         EXPECT_FALSE(KvDate::FromIso(bad).has_value()) << bad;
     }
 }

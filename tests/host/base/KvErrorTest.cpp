@@ -1,4 +1,5 @@
 #include "host/base/KvError.h"
+
 #include "host/base/KvPattern.h"
 #include "host/base/KvTextSource.h"
 
@@ -25,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"?Pass %1% of %2%", {std::int64_t{3}, std::int64_t{10}}, "?Pass 3 of 10"},
         FillCase{"%2% before %1%", {std::string("a"), std::string("b")}, "b before a"},
         FillCase{"%10%", {0L, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 8L, std::int64_t{9}}, "9"},
-        FillCase{"100%% sure", {}, "100% sure"},
-        FillCase{"%1%%%", {std::int64_t{5}}, "5%"},
+        FillCase{"100%% sure", {}, "100% sure"}, FillCase{"%1%%%", {std::int64_t{5}}, "5%"},
         FillCase{"missing %3% stays", {std::int64_t{1}}, "missing %3% stays"},
         FillCase{"%11% is not a placeholder", {std::int64_t{1}}, "%11% is not a placeholder"},
         FillCase{"index out of range: %d, %d",

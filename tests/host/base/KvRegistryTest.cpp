@@ -1,8 +1,8 @@
-#include "host/base/KvRegistrantNode.h"
 #include "host/base/KvRegistry.h"
 
-#include <gtest/gtest.h>
+#include "host/base/KvRegistrantNode.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
