@@ -1,0 +1,174 @@
+#include "host/KvModifyTable.h"
+
+#include "host/KvNoticeBatch.h"
+#include "host/KvTable.h"
+#include "host/base/KvError.h"
+
+KvModifyTable::KvModifyTable(KvTable& table) : table_(table) {}
+
+KvModifyTable::~KvModifyTable() {
+    Commit();
+}
+
+void KvModifyTable::checkRow(int row) const {
+    if (row < 0 || row >= table_.length_) {
+        throw KvError("?Case %1% is not in table %2% of %3% cases", "Case",
+                      {std::int64_t{row}, table_.name_, std::int64_t{table_.length_}});
+    }
+}
+
+// Keeps the counts and the kept selection mask in step with the row state.
+void KvModifyTable::setHigh(int row, unsigned char high) {
+    unsigned char& current = table_.high_.Data()[row];
+    if (current == high) {
+        return;
+    }
+    table_.selectedCount_ += (high == 2) - (current == 2);
+    table_.deletedCount_ += (high == 0) - (current == 0);
+    if (high != 0) {
+        table_.selectedMask_[static_cast<std::size_t>(row)] = high == 2;
+    }
+    visChanged_ |= (current == 0) != (high == 0);
+    highChanged_ = true;
+    current = high;
+}
+
+void KvModifyTable::Select(int row, bool selected) {
+    checkRow(row);
+    if (table_.high_.Data()[row] != 0) {
+        setHigh(row, selected ? 2 : 1);
+    }
+}
+
+void KvModifyTable::Toggle(int row) {
+    checkRow(row);
+    const unsigned char high = table_.high_.Data()[row];
+    if (high != 0) {
+        setHigh(row, high == 2 ? 1 : 2);
+    }
+}
+
+void KvModifyTable::SelectAll() {
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] != 0) {
+            setHigh(row, 2);
+        }
+    }
+}
+
+void KvModifyTable::SelectNone() {
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] == 2) {
+            setHigh(row, 1);
+        }
+    }
+}
+
+void KvModifyTable::ToggleAll() {
+    for (int row = 0; row < table_.length_; ++row) {
+        const unsigned char high = table_.high_.Data()[row];
+        if (high != 0) {
+            setHigh(row, high == 2 ? 1 : 2);
+        }
+    }
+}
+
+void KvModifyTable::SelectOnly(const std::vector<int>& rows) {
+    for (int row : rows) {
+        checkRow(row);
+    }
+    std::vector<unsigned char> wanted(static_cast<std::size_t>(table_.length_));
+    for (int row : rows) {
+        wanted[static_cast<std::size_t>(row)] = 1;
+    }
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] != 0) {
+            setHigh(row, wanted[static_cast<std::size_t>(row)] ? 2 : 1);
+        }
+    }
+}
+
+void KvModifyTable::Delete(int row) {
+    checkRow(row);
+    setHigh(row, 0);
+}
+
+void KvModifyTable::Restore(int row) {
+    checkRow(row);
+    if (table_.high_.Data()[row] == 0) {
+        setHigh(row, table_.selectedMask_[static_cast<std::size_t>(row)] ? 2 : 1);
+    }
+}
+
+void KvModifyTable::DeleteUnselected() {
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] == 1) {
+            setHigh(row, 0);
+        }
+    }
+}
+
+void KvModifyTable::DeleteSelected() {
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] == 2) {
+            setHigh(row, 0);
+        }
+    }
+}
+
+void KvModifyTable::RestoreDeleted() {
+    for (int row = 0; row < table_.length_; ++row) {
+        if (table_.high_.Data()[row] == 0) {
+            Restore(row);
+        }
+    }
+}
+
+void KvModifyTable::Color(int row, KvColor color) {
+    checkRow(row);
+    KvColor& current = table_.colors_.Data()[row];
+    if (!(current == color)) {
+        current = color;
+        colorChanged_ = true;
+    }
+}
+
+void KvModifyTable::ColorAll(KvColor color) {
+    for (int row = 0; row < table_.length_; ++row) {
+        Color(row, color);
+    }
+}
+
+void KvModifyTable::SetColorScale(int scale) {
+    if (table_.colorScale_ != scale) {
+        table_.colorScale_ = scale;
+        colorChanged_ = true;
+    }
+}
+
+void KvModifyTable::Focus(int row) {
+    if (row != -1) {
+        checkRow(row);
+    }
+    if (table_.focus_ != row) {
+        table_.focus_ = row;
+        focusChanged_ = true;
+    }
+}
+
+void KvModifyTable::Commit() {
+    KvNoticeBatch batch;
+    if (visChanged_) {
+        table_.Publish(KvNotice::Vis);
+    }
+    if (highChanged_) {
+        table_.Publish(KvNotice::High);
+    }
+    if (colorChanged_) {
+        table_.Publish(KvNotice::Color);
+    }
+    if (focusChanged_) {
+        table_.Publish(KvNotice::Focus);
+    }
+    visChanged_ = highChanged_ = colorChanged_ = focusChanged_ = false;
+}

@@ -1,0 +1,55 @@
+// Changes the shared per-case state of one table: selection, deletion, colours and focus.
+// The changes take effect at once for readers, and are published to the table's connections
+// once, when the modifier commits (Commit, or its end of life): a gesture that selects a
+// thousand cases makes every view redraw once.
+#pragma once
+
+#include "host/KvColor.h"
+
+#include <vector>
+
+class KvTable;
+
+class KvModifyTable {
+public:
+    explicit KvModifyTable(KvTable& table);
+    KvModifyTable(const KvModifyTable&) = delete;
+    KvModifyTable& operator=(const KvModifyTable&) = delete;
+    ~KvModifyTable();
+
+    // Selection, of shown cases only: a deleted case is never selected.
+    void Select(int row, bool selected = true);
+    void Toggle(int row);
+    void SelectAll();
+    void SelectNone();
+    void ToggleAll();
+    // Makes exactly the shown cases among `rows` selected.
+    void SelectOnly(const std::vector<int>& rows);
+
+    // Deletion hides a case from every view; restoring brings it back with its selection.
+    void Delete(int row);
+    void Restore(int row);
+    void DeleteUnselected();
+    void DeleteSelected();
+    void RestoreDeleted();
+
+    void Color(int row, KvColor color);
+    void ColorAll(KvColor color);
+    void SetColorScale(int scale);
+
+    // The focus case, or -1 for none.
+    void Focus(int row);
+
+    // Publishes what changed so far (each kind once) and starts afresh.
+    void Commit();
+
+private:
+    void setHigh(int row, unsigned char high);
+    void checkRow(int row) const;
+
+    KvTable& table_;
+    bool visChanged_ = false;
+    bool highChanged_ = false;
+    bool colorChanged_ = false;
+    bool focusChanged_ = false;
+};
