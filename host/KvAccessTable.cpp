@@ -60,8 +60,9 @@ std::string KvAccessTable::ToString(const KvVariable& field, double value, int w
     if (field.IsDateTime()) {
         const double days = std::floor(value / 86400.0);
         const int seconds = static_cast<int>(value - days * 86400.0);
-        std::snprintf(buf, sizeof buf, "%s %02d:%02d", KvDate(static_cast<int>(days)).ToIso().c_str(),
-                      seconds / 3600, seconds / 60 % 60);
+        std::snprintf(buf, sizeof buf, "%s %02d:%02d",
+                      KvDate(static_cast<int>(days)).ToIso().c_str(), seconds / 3600,
+                      seconds / 60 % 60);
         return buf;
     }
     std::snprintf(buf, sizeof buf, "%.*g", width < 1 ? 1 : width, value);

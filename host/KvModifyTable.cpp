@@ -1,6 +1,7 @@
 #include "host/KvModifyTable.h"
 
 #include "host/KvNoticeBatch.h"
+#include "host/KvSession.h"
 #include "host/KvTable.h"
 #include "host/base/KvError.h"
 
@@ -23,6 +24,7 @@ void KvModifyTable::setHigh(int row, unsigned char high) {
     if (current == high) {
         return;
     }
+    aboutToChange(KvTableState::Rows);
     table_.selectedCount_ += (high == 2) - (current == 2);
     table_.deletedCount_ += (high == 0) - (current == 0);
     if (high != 0) {
@@ -128,6 +130,7 @@ void KvModifyTable::Color(int row, KvColor color) {
     checkRow(row);
     KvColor& current = table_.colors_.Data()[row];
     if (!(current == color)) {
+        aboutToChange(KvTableState::Colors);
         current = color;
         colorChanged_ = true;
     }
@@ -141,6 +144,7 @@ void KvModifyTable::ColorAll(KvColor color) {
 
 void KvModifyTable::SetColorScale(int scale) {
     if (table_.colorScale_ != scale) {
+        aboutToChange(KvTableState::Colors);
         table_.colorScale_ = scale;
         colorChanged_ = true;
     }
@@ -151,12 +155,37 @@ void KvModifyTable::Focus(int row) {
         checkRow(row);
     }
     if (table_.focus_ != row) {
+        aboutToChange(KvTableState::FocusCase);
         table_.focus_ = row;
         focusChanged_ = true;
     }
 }
 
+void KvModifyTable::aboutToChange(KvTableState::Aspect aspect) {
+    if ((captured_ & aspect) == 0 && KvSession::Default()->IsRecording()) {
+        before_.emplace_back(table_, aspect);
+        captured_ |= aspect;
+    }
+}
+
+void KvModifyTable::recordForUndo() {
+    if (before_.empty()) {
+        return;
+    }
+    KvTableState before = before_.front();
+    for (std::size_t i = 1; i < before_.size(); ++i) {
+        before.Merge(before_[i]);
+    }
+    KvTableState after(table_, captured_);
+    KvTable* table = &table_;
+    KvSession::Default()->Record(KvSession::Change{[table, before] { before.Apply(*table); },
+                                                   [table, after] { after.Apply(*table); }});
+    before_.clear();
+    captured_ = 0;
+}
+
 void KvModifyTable::Commit() {
+    recordForUndo();
     KvNoticeBatch batch;
     if (visChanged_) {
         table_.Publish(KvNotice::Vis);

@@ -1,11 +1,14 @@
 // Changes the shared per-case state of one table: selection, deletion, colours and focus.
 // The changes take effect at once for readers, and are published to the table's connections
 // once, when the modifier commits (Commit, or its end of life): a gesture that selects a
-// thousand cases makes every view redraw once.
+// thousand cases makes every view redraw once. Inside a named transaction the change is
+// recorded for undo.
 #pragma once
 
 #include "host/KvColor.h"
+#include "host/KvTableState.h"
 
+#include <optional>
 #include <vector>
 
 class KvTable;
@@ -46,10 +49,15 @@ public:
 private:
     void setHigh(int row, unsigned char high);
     void checkRow(int row) const;
+    // Snapshots the aspect before its first change, when the session records.
+    void aboutToChange(KvTableState::Aspect aspect);
+    void recordForUndo();
 
     KvTable& table_;
     bool visChanged_ = false;
     bool highChanged_ = false;
     bool colorChanged_ = false;
     bool focusChanged_ = false;
+    unsigned captured_ = 0;
+    std::vector<KvTableState> before_;
 };

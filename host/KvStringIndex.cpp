@@ -14,7 +14,8 @@ KvStringIndex::KvStringIndex(const std::vector<KvCharStar>& texts) {
         if (texts[row].IsNull()) {
             continue;
         }
-        auto [it, added] = firstSeen.try_emplace(texts[row].View(), static_cast<int>(sorted_.size()));
+        auto [it, added] =
+            firstSeen.try_emplace(texts[row].View(), static_cast<int>(sorted_.size()));
         if (added) {
             sorted_.push_back(texts[row]);
         }
@@ -66,8 +67,8 @@ void KvStringIndex::OrderIs(const std::vector<int>& order) {
         }
     }
     if (!valid) {
-        throw KvError("?A category order must name each of the %1% categories once",
-                      "CatO", {static_cast<std::int64_t>(n)});
+        throw KvError("?A category order must name each of the %1% categories once", "CatO",
+                      {static_cast<std::int64_t>(n)});
     }
     order_ = order;
     positions_ = std::move(positions);

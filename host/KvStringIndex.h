@@ -26,7 +26,9 @@ public:
     void OrderIs(const std::vector<int>& order);
 
     // The position at which a category (sorted index) is shown.
-    int PositionOf(int sortedIndex) const noexcept { return positions_[static_cast<std::size_t>(sortedIndex)]; }
+    int PositionOf(int sortedIndex) const noexcept {
+        return positions_[static_cast<std::size_t>(sortedIndex)];
+    }
     // The text of the category shown at `position`.
     KvCharStar CategoryAt(int position) const noexcept {
         return sorted_[static_cast<std::size_t>(order_[static_cast<std::size_t>(position)])];

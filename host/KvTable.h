@@ -56,6 +56,7 @@ public:
 private:
     friend class KvConnection;
     friend class KvModifyTable;
+    friend class KvTableState;
     void Subscribe(KvConnection* connection);
     void Unsubscribe(KvConnection* connection) noexcept;
 

@@ -62,8 +62,8 @@ const KvVector<double>& KvVariable::FData() const {
     std::lock_guard lock(cacheLock_);
     if (!numbers_) {
         if (type_ == KvDatatypeReal) {
-            numbers_ = std::make_unique<KvManualVector<double>>(
-                const_cast<double*>(reals_.data()), length_);
+            numbers_ = std::make_unique<KvManualVector<double>>(const_cast<double*>(reals_.data()),
+                                                                length_);
         } else {
             numbers_ = std::make_unique<KvManualVector<double>>(length_);
             fillNumbers(*numbers_);
@@ -76,8 +76,8 @@ const KvVector<int>& KvVariable::IData() const {
     std::lock_guard lock(cacheLock_);
     if (!ints_) {
         if (type_ == KvDatatypeInteger) {
-            ints_ = std::make_unique<KvManualVector<int>>(const_cast<int*>(integers_.data()),
-                                                          length_);
+            ints_ =
+                std::make_unique<KvManualVector<int>>(const_cast<int*>(integers_.data()), length_);
         } else {
             ints_ = std::make_unique<KvManualVector<int>>(length_);
             fillIntegers(*ints_);
@@ -103,8 +103,8 @@ const KvVector<KvDate>& KvVariable::DData() const {
     std::lock_guard lock(cacheLock_);
     if (!dateView_) {
         if (type_ == KvDatatypeDate) {
-            dateView_ = std::make_unique<KvManualVector<KvDate>>(
-                const_cast<KvDate*>(dates_.data()), length_);
+            dateView_ = std::make_unique<KvManualVector<KvDate>>(const_cast<KvDate*>(dates_.data()),
+                                                                 length_);
         } else {
             dateView_ = std::make_unique<KvManualVector<KvDate>>(length_);
             fillDates(*dateView_);
@@ -224,8 +224,7 @@ std::string KvVariable::Text(int row, const std::string& missing) const {
         }
         return isDateTime_ ? dateTimeText(reals_[r]) : KvPattern::Text(reals_[r]);
     case KvDatatypeInteger:
-        return integers_[r] == kMissingInt ? missing
-                                           : KvPattern::Text(std::int64_t{integers_[r]});
+        return integers_[r] == kMissingInt ? missing : KvPattern::Text(std::int64_t{integers_[r]});
     case KvDatatypeDate:
         return dates_[r].IsMissing() ? missing : dates_[r].ToIso();
     default:
