@@ -1,0 +1,9 @@
+// The OrrelLib type library: every class, interface, member and enumeration the module
+// declares to hosts and scripts, as one description that dispatch, registration and the
+// printed IDL all read.
+#pragma once
+
+#include "platform/typelib/TypeLibModel.h"
+
+// The library; built on first use and never changed afterwards.
+const TypeLibraryDesc& OrrelLib();
