@@ -1,0 +1,63 @@
+// The errors of reading a data file: the file cannot be read, its name gives no known format,
+// or its content is malformed at a line and column. Every text has a resource number.
+#pragma once
+
+#include "host/base/KvError.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// What is wrong at the place a format error names.
+enum class KvFileProblem {
+    EmptyFile,
+    NoHeader,
+    UnterminatedQuote,
+    TextAfterQuote,
+    RaggedRow, // values: the row's cells, the header's cells
+    InvalidUtf8,
+    NulCharacter,
+    TooManyRows,
+    JsonNotArray,
+    JsonNotRecord,
+    JsonNested,
+    JsonExpectValue,
+    JsonExpectKey,
+    JsonExpectColon,
+    JsonExpectCommaOrBrace,
+    JsonExpectCommaOrBracket,
+    JsonBadNumber,
+    JsonBadEscape,
+    JsonBadSurrogate,
+    JsonControlCharacter,
+    JsonUnterminatedString,
+    JsonTrailingText,
+    JsonDuplicateKey, // value: the key
+};
+
+class KvFileError {
+public:
+    // Codes of the errors below.
+    static constexpr const char* kCannotRead = "FRED";
+    static constexpr const char* kUnknownFormat = "FEXT";
+    static constexpr const char* kMalformed = "FSYN";
+
+    struct Position {
+        long long line = 1;   // 1-based; "\n", "\r\n" and a lone "\r" each end a line
+        long long column = 1; // 1-based, in characters (UTF-8 sequences) of the line
+    };
+
+    // The position of byte `offset` of `text`.
+    static Position PositionOf(std::string_view text, std::size_t offset) noexcept;
+
+    // "<file>, line <l>, column <c>: <what is wrong>"; values: file, line, column, what.
+    static KvError Malformed(const std::string& file, std::string_view text, std::size_t offset,
+                             KvFileProblem problem, KvValueList problemValues = {});
+    // values: file, the system's reason.
+    static KvError CannotRead(const std::string& file, const std::string& reason);
+    // values: file.
+    static KvError UnknownFormat(const std::string& file);
+
+    // The text of a problem, filled with its values.
+    static std::string ProblemText(KvFileProblem problem, const KvValueList& values);
+};
