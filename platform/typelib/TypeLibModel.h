@@ -3,21 +3,14 @@
 // so a member is written down once.
 #pragma once
 
+#include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"
 #include "platform/com/VarType.h"
-#include "platform/com/WinTypes.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-using DISPID = LONG;
-
-inline constexpr DISPID DISPID_UNKNOWN = -1;
-inline constexpr DISPID DISPID_VALUE = 0;
-inline constexpr DISPID DISPID_PROPERTYPUT = -3;
-inline constexpr DISPID DISPID_NEWENUM = -4;
 
 // The kinds of value a parameter can carry.
 enum class TypeKind : std::uint8_t {
