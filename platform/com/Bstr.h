@@ -78,6 +78,9 @@ public:
 
     HRESULT Append(std::u16string_view text) noexcept;
     HRESULT Append(const CComBSTR& text) noexcept { return Append(text.View()); }
+    HRESULT Append(LPCOLESTR text) noexcept {
+        return Append(text == nullptr ? std::u16string_view() : std::u16string_view(text));
+    }
     HRESULT AppendUtf8(std::string_view text);
 
     friend bool operator==(const CComBSTR& a, const CComBSTR& b) noexcept {
@@ -85,6 +88,10 @@ public:
     }
     friend bool operator==(const CComBSTR& a, std::u16string_view b) noexcept {
         return a.View() == b;
+    }
+    // A terminated string compares up to its 0; null is the empty string.
+    friend bool operator==(const CComBSTR& a, LPCOLESTR b) noexcept {
+        return a.View() == (b == nullptr ? std::u16string_view() : std::u16string_view(b));
     }
     friend std::strong_ordering operator<=>(const CComBSTR& a, const CComBSTR& b) noexcept {
         return a.View() <=> b.View();

@@ -65,7 +65,7 @@ bool isValidTag(VARTYPE vt) noexcept {
         return modifiers == 0;
     }
     if (base == VT_VARIANT) {
-        return (modifiers & VT_BYREF) != 0;
+        return modifiers != 0;
     }
     return scalarSize(base) != 0;
 }
@@ -150,7 +150,7 @@ bool parseWhole(std::string_view text, T& value, std::errc& error) {
 HRESULT parseNumber(std::u16string_view text, Number& out) {
     std::string narrow;
     std::string_view view = trimmed(text, narrow);
-    if (!view.empty() && view.front() == '+') {
+    if (view.size() > 1 && view.front() == '+' && view[1] != '-') {
         view.remove_prefix(1);
     }
     const bool plausible = !view.empty() && std::all_of(view.begin(), view.end(), [](char c) {
