@@ -3,6 +3,7 @@
 #include "host/CKvDataPoolClient.h"
 #include "host/KvAccessTable.h"
 #include "host/KvCaseIterator.h"
+#include "host/KvColorScale.h"
 #include "host/KvConnection.h"
 #include "host/KvModifyTable.h"
 #include "host/KvNoticeBatch.h"
@@ -313,6 +314,51 @@ TEST_F(DataPool, AConnectionOutlivingItsTableForgetsIt) {
         EXPECT_EQ(c.Sources().size(), 1u);
     }
     EXPECT_TRUE(c.Sources().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataPool, ColouringByAFieldGivesEveryCaseTheColourOfItsValue) {
+    CountingConnection c;
+    c.AddSource(table);
+    const KvColor missing(1, 2, 3);
+    KvColorScale::ColorBy(*table, *table->FindField("mpg"), KvColorScale::Gray, missing);
+    EXPECT_EQ(c.received[KvNotice::Color], 1) << "one change for the whole table";
+    EXPECT_EQ(table->ColorScale(), KvColorScale::Gray);
+    EXPECT_EQ(table->Color()[0], KvColor(255, 255, 255)) << "the smallest value";
+    EXPECT_EQ(table->Color()[2], KvColor(0, 0, 0)) << "the largest value";
+    EXPECT_EQ(table->Color()[1], missing);
+
+    KvColorScale::ColorBy(*table, *table->FindField("mpg"),
+                          KvColorScale::Gray | KvColorScale::Reverse, missing);
+    EXPECT_EQ(table->Color()[0], KvColor(0, 0, 0));
+
+    KvColorScale::ColorBy(*table, *table->FindField("origin"), KvColorScale::Rainbow, missing);
+    EXPECT_EQ(table->Color()[3], KvColorScale::CategoryColor(0)) << "Europe";
+    EXPECT_EQ(table->Color()[0], KvColorScale::CategoryColor(2)) << "USA";
+    EXPECT_EQ(table->Color()[2], missing);
+
+    KvColorScale::ColorBy(*table, *table->FindField("cyl"), KvColorScale::Categorical, missing);
+    EXPECT_EQ(table->Color()[1], KvColorScale::CategoryColor(0)) << "4 cylinders, the first";
+    EXPECT_EQ(table->Color()[3], KvColorScale::CategoryColor(1));
+
+    KvColorScale::ColorBy(*table, *table->FindField("cyl"), KvColorScale::Uncolored, missing);
+    EXPECT_TRUE(table->Color()[0].IsNoColor());
+}
+
+TEST_F(DataPool, EqualizedColoursFollowTheRankAndUnknownScalesAreRefused) {
+    KvColorScale::ColorBy(*table, *table->FindField("cyl"), KvColorScale::Equalized, KvColor());
+    EXPECT_EQ(table->Color()[1], KvColorScale::At(KvColorScale::Equalized, 0.0));
+    EXPECT_EQ(table->Color()[3], KvColorScale::At(KvColorScale::Equalized, 0.5));
+    EXPECT_EQ(table->Color()[0], KvColorScale::At(KvColorScale::Equalized, 1.0));
+    for (int bad : {3, 256, -1, int{KvColorScale::Reverse}}) {
+        EXPECT_THROW(KvColorScale::ColorBy(*table, *table->FindField("cyl"), bad, KvColor()),
+                     KvError)
+            << bad;
+    }
+    EXPECT_THROW(KvColorScale::ColorBy(*table, *second->FindField("x"), 1, KvColor()), KvError);
 }
 
 } // namespace
