@@ -133,7 +133,8 @@ struct Thunk<F> : Params<A...> {
 } // namespace dispatch_detail
 
 // Binds member `id` of kind `kind` to F: a member function of the class, or a function
-// (a lambda with a leading '+') taking the object first.
+// taking the object first (a lambda works when written at namespace scope, with a leading
+// '+').
 template <auto F>
 constexpr DispatchBinding Bind(DISPID id, MemberKind kind) {
     using Thunk = dispatch_detail::Thunk<F>;
