@@ -10,6 +10,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -359,6 +361,55 @@ TEST_F(DataPool, EqualizedColoursFollowTheRankAndUnknownScalesAreRefused) {
             << bad;
     }
     EXPECT_THROW(KvColorScale::ColorBy(*table, *second->FindField("x"), 1, KvColor()), KvError);
+}
+
+} // namespace
+
+namespace {
+
+class LoadedFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("orrel-pool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const auto path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    std::filesystem::path folder;
+    CKvDataPoolClient pool;
+};
+
+TEST_F(LoadedFiles, LoadingAFileTwiceGivesTheSameTable) {
+    const std::string path = write("cars.csv", "name,mpg\nfiat,30\nford,18\n");
+    KvTable* first = pool.Load(path);
+    EXPECT_EQ(first->Name(), "cars");
+    EXPECT_EQ(first->Length(), 2);
+    const std::string other = (folder / "." / "cars.csv").string();
+    EXPECT_EQ(pool.Load(other), first);
+    EXPECT_EQ(pool.Tables().size(), 1u);
+    EXPECT_EQ(pool.Files(), (std::vector<std::string>{path}));
+    EXPECT_EQ(pool.FindField("cars", "mpg", KvDatatypeInteger, false)->Length(), 2);
+}
+
+TEST_F(LoadedFiles, AFailedLoadLeavesTheTablesLoadedBefore) {
+    pool.Load(write("good.csv", "x\n1\n"));
+    EXPECT_THROW(pool.Load(write("bad.csv", "x,y\n1\n")), KvError);
+    EXPECT_THROW(pool.Load((folder / "missing.csv").string()), KvError);
+    std::filesystem::create_directories(folder / "sub");
+    EXPECT_THROW(pool.Load(write("sub/good.csv", "y\n2\n")), KvError)
+        << "another file with a table of the same name";
+    ASSERT_EQ(pool.Tables().size(), 1u);
+    EXPECT_EQ(pool.Tables()[0]->Name(), "good");
+    EXPECT_EQ(pool.Tables()[0]->Field(0)->IData()[0], 1);
 }
 
 } // namespace
