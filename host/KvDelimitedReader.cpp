@@ -3,6 +3,7 @@
 #include "host/KvColumnNamer.h"
 #include "host/KvFileError.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -167,6 +168,19 @@ void ReadRow(Scanner& scanner, KvCellTable& table) {
     }
 }
 
+// Once a sample of rows is read, makes room for the rows the rest of the text likely holds,
+// so the columns grow once instead of doubling their way up.
+void ReserveAfterSample(const Scanner& scanner, std::size_t firstRowAt, std::size_t size,
+                        KvCellTable& table) {
+    const auto sampled = static_cast<std::size_t>(table.rows);
+    const std::size_t bytesPerRow =
+        std::max<std::size_t>(1, (scanner.Offset() - firstRowAt) / sampled);
+    const std::size_t expected = sampled + (size - scanner.Offset()) / bytesPerRow * 21 / 20 + 16;
+    for (std::vector<std::string_view>& column : table.columns) {
+        column.reserve(expected);
+    }
+}
+
 } // namespace
 
 KvCellTable KvDelimitedReader::Read(const std::string& file, std::string_view text,
@@ -177,12 +191,17 @@ KvCellTable KvDelimitedReader::Read(const std::string& file, std::string_view te
         scanner.Fail(0, KvFileProblem::EmptyFile);
     }
     ReadHeader(scanner, table);
+    const std::size_t firstRowAt = scanner.Offset();
+    constexpr int kSampleRows = 1000;
     while (scanner.SkipBlankLines()) {
         if (table.rows == INT_MAX) {
             scanner.Fail(scanner.Offset(), KvFileProblem::TooManyRows);
         }
         ReadRow(scanner, table);
         ++table.rows;
+        if (table.rows == kSampleRows) {
+            ReserveAfterSample(scanner, firstRowAt, text.size(), table);
+        }
     }
     return table;
 }
