@@ -1,11 +1,12 @@
 # The README's two commands are `make run` and `make test`; both set everything up first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORREL_WERROR=ON
 
-.PHONY: deps configure build run test test-plain test-asan bench format clean
+.PHONY: deps configure build run test test-plain test-asan test-tsan bench format clean
 
 deps:
 	scripts/install-deps
@@ -27,7 +28,13 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+# The tests labelled "threads", under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DORREL_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+
+test: test-plain test-asan test-tsan
 
 bench: build
 	$(BUILD)/bin/bench-containers
@@ -36,4 +43,4 @@ format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
