@@ -1,0 +1,271 @@
+// The resource library's English texts, one per number, in ascending order of numbers.
+// Callers carry their own fallback for each number (by convention starting with "?"); the
+// text here is the finished wording, with the same placeholders ("%1%" ... "%10%", "%d")
+// as the fallback, since the caller fills them with the same values.
+#include "resources/KvResApi.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct KvResString {
+    int id;
+    const char* text;
+};
+
+constexpr KvResString kStrings[] = {
+    // Binding a control's data: the fields it is given do not fit.
+    {159, "The fields must exist and belong to one table"},
+
+    // Scatter plot: property page (title, help file, description) and the control's name.
+    {182, "Scatter Plot"},
+    {183, "KvComps.chm"},
+    {184, "Scatter plot properties"},
+    {185, "Scatter Plot"},
+
+    // Tessera: the control's name.
+    {187, "Tessera"},
+
+    // Time table: property page (title, help file, description).
+    {188, "Time Table"},
+    {189, "KvComps.chm"},
+    {190, "Time table properties"},
+
+    // Tessera: data that does not fit its two forms.
+    {202, "Numeric type not acceptable"},
+    {203, "A Tessera needs a table and at least two fields"},
+
+    // Scatter plot: data without a table and two fields.
+    {343, "A scatter plot needs a table and two fields"},
+
+    // Tessera: property page (title, help file, description) and the label of its weight box.
+    {369, "Tessera"},
+    {370, "KvComps.chm"},
+    {371, "Tessera properties"},
+    {372, "Weight by:"},
+
+    // Tessera: statistic fields and the view's name.
+    {601, "Y fields must have numeric type"},
+    {602, "Tessera"},
+
+    // Tessera: the undo step of its property page.
+    {606, "Table Properties"},
+
+    // Tessera: detail text of a cell, and the prefix of an averaged measure's title.
+    {673, "Tot: %2% (%3%%%)"},
+    {674, "Sel: %1% (%2%%%)"},
+    {676, "Avg "},
+
+    // Tessera: name prefixes of the companion fields of a weight field (item counts and sums
+    // of squares); they must stay plain prefixes, as field names are looked up with them.
+    {753, "Avg_"},
+    {754, "Sq_"},
+
+    // Tessera: detail text of a cell showing averages.
+    {755, "Avg %2%, %4% items"},
+    {756, "Avg %2%, %4% items, StdDev=%5%"},
+    {757, "Selected Avg: %2%, %4% items"},
+    {758, "Selected Avg: %2%, %4% items, StdDev=%5%"},
+
+    // Tessera: detail text of a cell showing percentages, and measure title prefixes.
+    {762, "Total: %1%%%"},
+    {763, "Selected: %1%%%"},
+    {764, "StdDev "},
+    {765, "% "},
+
+    // Scatter plot: view title, description of the view and names of the axis transforms.
+    {5001, "Scatter Plot"},
+    {5002, "Scatter Plot: %1%.%2% vs %3%.%4%"},
+    {5003, "None"},
+    {5004, "A Scatter Plot showing interactions of \"%1%\" and \"%2%\":\nX axis is:\tValue in "
+           "\"%3%\"\nY axis is:\tvalue in \"%4%\"\n"},
+    {5005, "None"},
+    {5006, "Log"},
+    {5007, "Square root"},
+    {5008, "X axis is transformed:\t%1%\nY axis is transformed:\t%2%\nColored by:\t\t%3%\n"},
+
+    // Scatter plot: the undo step of its property page.
+    {5009, "Scatterplot Properties"},
+
+    // Scatter plot: view parameters and their choices.
+    {5051, "Highlighted Size"},
+    {5052, "+0"},
+    {5053, "+1"},
+    {5054, "+2"},
+    {5055, "+3"},
+    {5056, "Trend"},
+    {5057, "None"},
+    {5058, "Linear"},
+    {5059, "Local"},
+    {5060, "Detail Minimums"},
+    {5061, "Detail Averages"},
+    {5062, "Detail Maximums"},
+    {5063, "All Detail"},
+
+    // Scatter plot: popup menu items (transforms, jitter, point size) and the undo step of a
+    // transform set from the menu.
+    {5064, "Linear X"},
+    {5065, "Linear Y"},
+    {5066, "Log X"},
+    {5067, "Log Y"},
+    {5068, "Root"},
+    {5069, "Root X"},
+    {5070, "Root Y"},
+    {5071, "Jitter"},
+    {5072, "Jitter X"},
+    {5073, "Jitter Y"},
+    {5074, "Unjitter"},
+    {5075, "Unjitter X"},
+    {5076, "Unjitter Y"},
+    {5077, "Larger Points"},
+    {5078, "Smaller Points"},
+    {5079, "%1% Set Transform"},
+
+    // Time table: view title, data that does not fit, description of the view, and the undo
+    // step of its property page.
+    {5101, "Time Table"},
+    {5102, "X must not be a string type"},
+    {5103, "Time Table: %1%.%2% vs %3%.%4%"},
+    {5104, "A Time Table showing events in table \"%1%\" in \"%2%\" over \"%3%\":\nX axis "
+           "is:\tValue in \"%4%\"\nY axis is:\tvalue in \"%5%\"\nColored by:\t\t%6%\n"},
+    {5105, "Time Table Properties"},
+
+    // Time table: group menu items.
+    {5151, "Hide \"%1%\""},
+    {5152, "Show \"%1%\""},
+    {5153, "Hide/Show Group"},
+
+    // Every view: the "Show Unselected" parameter; time table: its two other switches.
+    {5154, "Show Unselected"},
+    {5155, "Use Angles for Glyphs"},
+    {5156, "Filled Durations"},
+
+    // Time table: undo steps of the vertical zoom commands.
+    {5157, "%1% Fit All"},
+    {5158, "%1% Line/Pixel"},
+    {5159, "%1% Full Size"},
+
+    // Time table and scatter plot: a data slot the view does not know.
+    {5160, "SlotChanged passed slot %1%"},
+    {5161, "AcceptSlot passed slot %1%"},
+
+    // Time table: dragging a group or a row, a group without a name, and sorting menu items.
+    {5162, "-- drag \"%1%\" to new location --"},
+    {5163, "<No Group Name>"},
+    {5164, "Sort \"%1%\" Categories"},
+    {5165, "Sort Group Categories"},
+    {5166, "Sort \"%1%\" Counts"},
+    {5167, "Sort Group Counts"},
+
+    // Tessera: view parameters and their choices.
+    {5201, "Show Grid"},
+    {5202, "Display as"},
+    {5203, "Bubble Plot"},
+    {5204, "Block Plot"},
+    {5205, "Side Blocks"},
+    {5206, "Spine Plot"},
+    {5207, "3D Surface"},
+    {5208, "Column Order"},
+    {5209, "Name"},
+    {5210, "Size"},
+    {5211, "Cluster"},
+    {5212, "Row Order"},
+    // The title of a measure without a weight field.
+    {5213, "Count"},
+    // The "data order" choice of the two order parameters and the label of "Pool Weights":
+    // numbers of their own, since 5213 and 5154 already name other things.
+    {5214, "Original"},
+    {5215, "Pool Weights"},
+
+    // Scatter plot and Tessera: a data slot the view does not know.
+    {6859, "SlotChanged passed slot %1%"},
+
+    // Vectors: reading past the end.
+    {8077, "Const KvAutoVector index out of range: %d, %d"},
+
+    // Reporting errors: a failure without a message of its own.
+    {8078, "An unexpected error occurred"},
+
+    // Tessera: progress of clustering columns or rows.
+    {8111, "Clustering Columns"},
+    {8112, "Clustering Rows"},
+    {8113, "Setting up"},
+    {8114, "Pass %1% of %2%"},
+
+    // Loading data files: the file and the place of a problem.
+    {8300, "Cannot read the file %1%: %2%"},
+    {8301, "The file %1% has no known data format (.csv, .tsv, .tab, .txt or .json)"},
+    {8302, "%1%, line %2%, column %3%: %4%"},
+
+    // Loading delimited text files: what is wrong.
+    {8310, "the file is empty"},
+    {8311, "there is no header row"},
+    {8312, "the quoted field that opens here has no closing quote"},
+    {8313, "text after the closing quote of a field"},
+    {8314, "the row has %1% cells but the header has %2%"},
+    {8315, "invalid UTF-8"},
+    {8316, "a NUL character"},
+    {8317, "more than 2147483647 rows"},
+
+    // Loading JSON record files: what is wrong.
+    {8320, "the data must be an array of records"},
+    {8321, "each element of the array must be a record (an object)"},
+    {8322, "nested arrays and objects are not supported as values"},
+    {8323, "expected a value"},
+    {8324, "expected a key in double quotes"},
+    {8325, "expected ':' after the key"},
+    {8326, "expected ',' or '}'"},
+    {8327, "expected ',' or ']'"},
+    {8328, "invalid number"},
+    {8329, "invalid escape sequence"},
+    {8330, "unpaired surrogate in a \\u escape"},
+    {8331, "control character in a string (write it as an escape)"},
+    {8332, "the string that opens here has no closing quote"},
+    {8333, "text after the end of the data"},
+    {8334, "the key \"%1%\" appears twice in one record"},
+
+    // Time table: popup menu items of the vertical zoom, and the separator record of the
+    // view's menu (menus draw a rule for it and do not show its text).
+    {32819, "Full Size"},
+    {32820, "Fit All"},
+    {32821, "Line per Pixel"},
+    {32852, "-"},
+};
+
+// Lookups search the table by number, so it must be strictly ascending.
+static_assert(std::adjacent_find(std::begin(kStrings), std::end(kStrings),
+                                 [](const KvResString& a, const KvResString& b) {
+                                     return a.id >= b.id;
+                                 }) == std::end(kStrings));
+
+} // namespace
+
+extern "C" {
+
+int kvres_version(void) {
+    return kKvResVersion;
+}
+
+const char* kvres_string(int id) {
+    const auto* found =
+        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                         [](const KvResString& entry, int wanted) { return entry.id < wanted; });
+    return found != std::end(kStrings) && found->id == id ? found->text : nullptr;
+}
+
+int kvres_string_count(void) {
+    return static_cast<int>(std::size(kStrings));
+}
+
+const char* kvres_string_at(int index, int* id) {
+    if (index < 0 || index >= kvres_string_count()) {
+        return nullptr;
+    }
+    const KvResString& entry = kStrings[index];
+    if (id != nullptr) {
+        *id = entry.id;
+    }
+    return entry.text;
+}
+}
