@@ -105,6 +105,32 @@ bool TwoDigits(std::string_view text, std::size_t at, int most, int& out) {
     return out <= most;
 }
 
+// The day number of "yyyy-mm-dd", a real calendar date; checked here rather than through a
+// round trip of the day number, as this runs once per cell.
+std::optional<int> IsoDay(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return std::nullopt;
+    }
+    int year = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!IsDigit(text[i])) {
+            return std::nullopt;
+        }
+        year = year * 10 + (text[i] - '0');
+    }
+    int month = 0;
+    int day = 0;
+    if (!TwoDigits(text, 5, 12, month) || !TwoDigits(text, 8, 31, day) || month == 0 || day == 0) {
+        return std::nullopt;
+    }
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return KvDate::FromYMD(year, month, day).DayNumber();
+}
+
 // "hh:mm", "hh:mm:ss" or "hh:mm:ss.f..." as seconds of the day.
 std::optional<double> TimeOfDay(std::string_view text) {
     int hour = 0;
@@ -204,17 +230,33 @@ bool KvColumnTyper::IsMissing(std::string_view cell) noexcept {
 }
 
 std::optional<int> KvColumnTyper::ParseInteger(std::string_view cell) noexcept {
-    std::string_view text = Trim(cell);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || !IsDigit(text.front())) {
-            return std::nullopt;
-        }
+    const std::string_view text = Trim(cell);
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) {
+        ++at;
+    }
+    if (at == text.size()) {
+        return std::nullopt;
+    }
+    while (at + 1 < text.size() && text[at] == '0') {
+        ++at;
+    }
+    // Ten digits hold every int32, and keep the sum below overflow.
+    if (text.size() - at > 10) {
+        return std::nullopt;
     }
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value <= INT_MIN ||
-        value > INT_MAX) {
+    for (; at < text.size(); ++at) {
+        if (!IsDigit(text[at])) {
+            return std::nullopt;
+        }
+        value = value * 10 + (text[at] - '0');
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value <= INT_MIN || value > INT_MAX) {
         return std::nullopt;
     }
     return static_cast<int>(value);
@@ -243,20 +285,16 @@ std::optional<double> KvColumnTyper::ParseReal(std::string_view cell) noexcept {
 }
 
 std::optional<int> KvColumnTyper::ParseDate(std::string_view cell) noexcept {
-    const std::optional<KvDate> date = KvDate::FromIso(Trim(cell));
-    if (!date) {
-        return std::nullopt;
-    }
-    return date->DayNumber();
+    return IsoDay(Trim(cell));
 }
 
 std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexcept {
     std::string_view text = Trim(cell);
-    const std::optional<KvDate> date = KvDate::FromIso(text.substr(0, 10));
-    if (!date) {
+    const std::optional<int> day = IsoDay(text.substr(0, 10));
+    if (!day) {
         return std::nullopt;
     }
-    const double midnight = date->DayNumber() * 86400.0;
+    const double midnight = *day * 86400.0;
     if (text.size() == 10) {
         return midnight;
     }

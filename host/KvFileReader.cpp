@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -36,8 +38,15 @@ private:
     int fd_;
 };
 
-// The whole file in one buffer.
-std::string ReadWholeFile(const std::string& path) {
+// The whole file in one buffer, left uninitialised until read into.
+struct FileBuffer {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+
+    std::string_view Text() const { return std::string_view(data.get(), size); }
+};
+
+FileBuffer ReadWholeFile(const std::string& path) {
     const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         throw KvFileError::CannotRead(path, std::strerror(errno));
@@ -50,14 +59,17 @@ std::string ReadWholeFile(const std::string& path) {
         throw KvFileError::CannotRead(path, std::strerror(EISDIR));
     }
     // The size is a first guess only: a file may grow while it is read, and some have none.
-    std::string buffer;
-    buffer.resize(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1);
-    std::size_t filled = 0;
+    std::size_t capacity = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
+    FileBuffer buffer{std::make_unique_for_overwrite<char[]>(capacity), 0};
     for (;;) {
-        if (filled == buffer.size()) {
-            buffer.resize(buffer.size() * 2);
+        if (buffer.size == capacity) {
+            capacity *= 2;
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), buffer.data.get(), buffer.size);
+            buffer.data = std::move(larger);
         }
-        const ssize_t got = ::read(file.Get(), buffer.data() + filled, buffer.size() - filled);
+        const ssize_t got =
+            ::read(file.Get(), buffer.data.get() + buffer.size, capacity - buffer.size);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -65,12 +77,10 @@ std::string ReadWholeFile(const std::string& path) {
             throw KvFileError::CannotRead(path, std::strerror(errno));
         }
         if (got == 0) {
-            break;
+            return buffer;
         }
-        filled += static_cast<std::size_t>(got);
+        buffer.size += static_cast<std::size_t>(got);
     }
-    buffer.resize(filled);
-    return buffer;
 }
 
 KvCellTable Scan(const std::string& name, std::string_view text, KvFileFormat format) {
@@ -112,8 +122,8 @@ KvLoadedTable KvFileReader::Read(const std::string& path) {
     if (!format) {
         throw KvFileError::UnknownFormat(path);
     }
-    const std::string buffer = ReadWholeFile(path);
-    KvLoadedTable table = ReadText(path, buffer, *format);
+    const FileBuffer buffer = ReadWholeFile(path);
+    KvLoadedTable table = ReadText(path, buffer.Text(), *format);
     table.path = path;
     return table;
 }
@@ -130,13 +140,15 @@ KvLoadedTable KvFileReader::ReadText(const std::string& name, std::string_view t
                                          ? KvFileProblem::NulCharacter
                                          : KvFileProblem::InvalidUtf8);
     }
-    const KvCellTable cells = Scan(name, text, format);
+    KvCellTable cells = Scan(name, text, format);
     KvLoadedTable table;
     table.name = TableName(name);
     table.rows = cells.rows;
     table.columns.reserve(cells.names.size());
     for (std::size_t i = 0; i < cells.names.size(); ++i) {
-        table.columns.push_back(KvColumnTyper::Type(cells.names[i], cells.columns[i]));
+        table.columns.push_back(KvColumnTyper::Type(std::move(cells.names[i]), cells.columns[i]));
+        // The cells of a typed column are done with; at most one column is held twice.
+        std::vector<std::string_view>().swap(cells.columns[i]);
     }
     return table;
 }
