@@ -4,6 +4,7 @@
 
 #include "platform/typelib/OrrelGuids.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -627,4 +628,17 @@ TypeLibraryDesc Build() {
 const TypeLibraryDesc& OrrelLib() {
     static const TypeLibraryDesc library = Build();
     return library;
+}
+
+const InterfaceDesc* OrrelDispatchInterface(std::string_view name) {
+    static const std::vector<InterfaceDesc> flattened = [] {
+        std::vector<InterfaceDesc> all;
+        for (const InterfaceDesc& iface : OrrelLib().interfaces) {
+            all.push_back(OrrelLib().Flattened(iface));
+        }
+        return all;
+    }();
+    const auto it = std::find_if(flattened.begin(), flattened.end(),
+                                 [&](const InterfaceDesc& iface) { return iface.name == name; });
+    return it == flattened.end() ? nullptr : &*it;
 }

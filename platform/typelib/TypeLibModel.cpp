@@ -128,3 +128,12 @@ const CoClassDesc* TypeLibraryDesc::FindCoClass(std::string_view className) cons
 const CoClassDesc* TypeLibraryDesc::FindCoClass(const CLSID& clsid) const noexcept {
     return FindIn(coclasses, [&](const CoClassDesc& c) { return c.clsid == clsid; });
 }
+
+InterfaceDesc TypeLibraryDesc::Flattened(const InterfaceDesc& iface) const {
+    InterfaceDesc flat = iface;
+    for (const InterfaceDesc* base = FindInterface(iface.base); base != nullptr;
+         base = FindInterface(base->base)) {
+        flat.members.insert(flat.members.begin(), base->members.begin(), base->members.end());
+    }
+    return flat;
+}

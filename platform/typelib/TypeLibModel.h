@@ -141,6 +141,10 @@ struct TypeLibraryDesc {
     const EnumDesc* FindEnum(std::string_view enumName) const noexcept;
     const CoClassDesc* FindCoClass(std::string_view className) const noexcept;
     const CoClassDesc* FindCoClass(const CLSID& clsid) const noexcept;
+
+    // `iface` as a dispatch caller sees it: the members of its bases in this library
+    // (outermost first), then its own.
+    InterfaceDesc Flattened(const InterfaceDesc& iface) const;
 };
 
 // Compares two ASCII names as automation does: without regard to case.

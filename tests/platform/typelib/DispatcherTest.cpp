@@ -426,6 +426,18 @@ TEST_F(DispatcherTest, MissingAndMistypedBindingsAreFound) {
     EXPECT_NE(std::find(stray.begin(), stray.end(), "method id 81 is bound twice"), stray.end());
 }
 
+TEST_F(DispatcherTest, InheritedMembersAreServedThroughTheDerivedInterface) {
+    Dispatcher scatter2(*OrrelDispatchInterface("IKvScatterPlot2"), CTestView::Bindings(), view);
+    std::u16string data = u"DATA";
+    LPOLESTR name = data.data();
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(scatter2.GetIDsOfNames(&name, 1, &id), S_OK);
+    EXPECT_EQ(Put(scatter2, id, CComVariant(u"Cars Weight MPG")), S_OK);
+    EXPECT_EQ(view.data.ToUtf8(), "Cars Weight MPG");
+    EXPECT_EQ(MissingBindings(scatter2.Interface(), CTestView::Bindings()).size(), 16u)
+        << "the test view binds none of IKvScatterPlot2's own members";
+}
+
 TEST_F(DispatcherTest, ATableOfAnotherClassIsRefused) {
     struct Other {
         HRESULT Count(LONG* n) {

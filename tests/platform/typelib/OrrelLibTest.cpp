@@ -938,6 +938,35 @@ TEST(OrrelLibTest, LibraryAttributesAndIdentifiersAreDistinct) {
     EXPECT_EQ(guids.count(GUID_NULL), 0u);
 }
 
+TEST(OrrelLibTest, DispatchInterfacesCarryTheirInheritedMembers) {
+    const TypeLibraryDesc& lib = OrrelLib();
+    const std::vector<std::pair<const char*, std::vector<const char*>>> chains = {
+        {"IKvView2", {"IKvView", "IKvView2"}},
+        {"IKvView4", {"IKvView3", "IKvView4"}},
+        {"IKvScatterPlot2", {"IKvScatterPlot", "IKvScatterPlot2"}},
+        {"IKvTessera2", {"IKvTessera", "IKvTessera2"}},
+        {"IKvPicture", {"IKvPicture"}},
+    };
+    for (const auto& [name, chain] : chains) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> expected;
+        for (const char* part : chain) {
+            for (const MemberDesc& member : lib.FindInterface(part)->members) {
+                expected.push_back(member.name + "/" + std::to_string(member.id));
+            }
+        }
+        const InterfaceDesc* flat = OrrelDispatchInterface(name);
+        ASSERT_NE(flat, nullptr);
+        EXPECT_EQ(flat->iid, lib.FindInterface(name)->iid);
+        std::vector<std::string> have;
+        for (const MemberDesc& member : flat->members) {
+            have.push_back(member.name + "/" + std::to_string(member.id));
+        }
+        EXPECT_EQ(have, expected);
+    }
+    EXPECT_EQ(OrrelDispatchInterface("IKvNothing"), nullptr);
+}
+
 TEST(OrrelLibTest, TypesMapToTheirAutomationTypes) {
     const InterfaceDesc* scatter = OrrelLib().FindInterface("IKvScatterPlot");
     const auto putType = [&](const char* name) {
