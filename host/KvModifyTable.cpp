@@ -90,6 +90,46 @@ void KvModifyTable::SelectOnly(const std::vector<int>& rows) {
     }
 }
 
+void KvModifyTable::ApplySelection(const std::vector<unsigned char>& inside, int op) {
+    if (op < Replace || op > Intersect) {
+        throw KvError("?%1% is not a selection operation", "Parm", {std::int64_t{op}});
+    }
+    if (inside.size() != static_cast<std::size_t>(table_.length_)) {
+        throw KvError(
+            "?A selection of %1% cases does not fit table %2% of %3% cases", "Case",
+            {static_cast<std::int64_t>(inside.size()), table_.name_, std::int64_t{table_.length_}});
+    }
+    for (int row = 0; row < table_.length_; ++row) {
+        const unsigned char high = table_.high_.Data()[row];
+        if (high == 0) {
+            continue;
+        }
+        const bool was = high == 2;
+        const bool in = inside[static_cast<std::size_t>(row)] != 0;
+        bool now = was;
+        switch (op) {
+        case Replace:
+            now = in;
+            break;
+        case ToggleOp:
+            now = was != in;
+            break;
+        case Add:
+            now = was || in;
+            break;
+        case Subtract:
+            now = was && !in;
+            break;
+        default:
+            now = was && in;
+            break;
+        }
+        if (now != was) {
+            setHigh(row, now ? 2 : 1);
+        }
+    }
+}
+
 void KvModifyTable::Delete(int row) {
     checkRow(row);
     setHigh(row, 0);

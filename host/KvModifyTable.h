@@ -29,6 +29,13 @@ public:
     // Makes exactly the shown cases among `rows` selected.
     void SelectOnly(const std::vector<int>& rows);
 
+    // The ways a gesture's cases combine with the selection before it.
+    enum SelectionOp : int { Replace = 0, ToggleOp = 1, Add = 2, Subtract = 3, Intersect = 4 };
+    // Combines the cases marked in `inside` (one entry per case) with the selection by `op`;
+    // deleted cases stay unselected. Throws KvError for an unknown op or a mask of another
+    // length.
+    void ApplySelection(const std::vector<unsigned char>& inside, int op);
+
     // Deletion hides a case from every view; restoring brings it back with its selection.
     void Delete(int row);
     void Restore(int row);
