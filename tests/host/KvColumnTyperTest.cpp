@@ -1,7 +1,10 @@
 #include "host/KvColumnTyper.h"
 
+#include "host/base/KvDate.h"
+
 #include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string_view>
 #include <vector>
@@ -113,6 +116,13 @@ TEST(KvColumnTyper, ConvertsValues) {
     EXPECT_EQ(KvColumnTyper::ParseInteger("+"), std::nullopt);
     EXPECT_EQ(KvColumnTyper::ParseInteger("+-7"), std::nullopt);
     EXPECT_EQ(KvColumnTyper::ParseInteger("1 2"), std::nullopt);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("-"), std::nullopt);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("000000000000042"), 42);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("-0002147483647"), -2147483647);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("0"), 0);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("-0"), 0);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("9999999999"), std::nullopt);
+    EXPECT_EQ(KvColumnTyper::ParseInteger("12345678901"), std::nullopt);
     EXPECT_EQ(KvColumnTyper::ParseReal("-1.5e2"), -150.0);
     EXPECT_EQ(KvColumnTyper::ParseReal("+0.25"), 0.25);
     // Too small for a double is its nearest value; too large is no real at all.
@@ -128,6 +138,28 @@ TEST(KvColumnTyper, ConvertsValues) {
     EXPECT_EQ(KvColumnTyper::ParseDateTime("1970-01-01 00:00:00.5Z"), 0.5);
     EXPECT_EQ(KvColumnTyper::ParseDateTime("1969-12-31T23:59"), -60.0);
     EXPECT_EQ(KvColumnTyper::ParseDateTime("2001-09-09T01:46:40"), 1e9);
+}
+
+// Dates are checked by hand for speed; they must agree with KvDate's own reading, including
+// the days that do not exist.
+TEST(KvColumnTyper, ReadsDatesAsKvDateDoes) {
+    char text[16];
+    for (int year : {0, 1, 1600, 1700, 1900, 1969, 1970, 2000, 2023, 2024, 2100, 2400, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+                const std::optional<KvDate> expected = KvDate::FromIso(text);
+                const std::optional<int> got = KvColumnTyper::ParseDate(text);
+                ASSERT_EQ(got.has_value(), expected.has_value()) << text;
+                if (got) {
+                    EXPECT_EQ(*got, expected->DayNumber()) << text;
+                }
+            }
+        }
+    }
+    for (const char* bad : {"2024-1-011", "2024/01/01", "20240101", "2024-01-0x", "-024-01-01"}) {
+        EXPECT_EQ(KvColumnTyper::ParseDate(bad), std::nullopt) << bad;
+    }
 }
 
 TEST(KvColumnTyper, AVeryLongFractionOfASecondStaysFinite) {
