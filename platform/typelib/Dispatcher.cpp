@@ -12,11 +12,6 @@ namespace {
 
 constexpr UINT kNoArgument = ~0u;
 
-// The automation type a parameter's value travels as; an enumeration travels as a long.
-VARTYPE ValueTypeOf(const ParamDesc& param) noexcept {
-    return param.type.ValueType();
-}
-
 // A pointer parameter other than [in] VARIANT* is written by the member: the caller passes
 // a reference to a value of the declared type, or to a variant.
 bool IsWrittenBack(const ParamDesc& param) noexcept {
@@ -217,7 +212,7 @@ const MemberDesc* Dispatcher::FindMember(DISPID id, WORD flags) const noexcept {
         const MemberDesc* put = iface_.Find(id, MemberKind::PropPut);
         // A put by reference only assigns objects.
         if (put != nullptr && (flags & DISPATCH_PROPERTYPUT) == 0 &&
-            !IsObjectType(ValueTypeOf(put->params.back()))) {
+            !IsObjectType(put->params.back().type.ValueType())) {
             return nullptr;
         }
         return put;
@@ -293,7 +288,7 @@ HRESULT Dispatcher::Call(const MemberDesc& member, DISPPARAMS& params, VARIANT* 
     std::vector<VARIANT> slots(member.params.size());
     for (std::size_t p = 0; p < member.params.size(); ++p) {
         const ParamDesc& param = member.params[p];
-        const VARTYPE vt = ValueTypeOf(param);
+        const VARTYPE vt = param.type.ValueType();
         VARIANT& slot = slots[p];
         if (param.IsRetval()) {
             PrepareStorage(values[p], vt, slot);
@@ -306,8 +301,8 @@ HRESULT Dispatcher::Call(const MemberDesc& member, DISPPARAMS& params, VARIANT* 
             }
             PrepareStorage(values[p], vt, slot);
         } else if (param.type.indirection > 0) {
-            // [in] VARIANT*: the member may change the caller's variant when it is passed by
-            // reference, and a copy otherwise.
+            // [in] VARIANT*, the one [in] pointer the library declares: the member may change
+            // the caller's variant when it is passed by reference, and a copy otherwise.
             slot.vt = VT_BYREF | VT_VARIANT;
             if (arg.vt == (VT_BYREF | VT_VARIANT)) {
                 slot.pvarVal = arg.pvarVal;
@@ -355,7 +350,7 @@ HRESULT Dispatcher::Call(const MemberDesc& member, DISPPARAMS& params, VARIANT* 
         if (param.IsRetval() && result != nullptr) {
             values[p].Detach(result);
         } else if (IsWrittenBack(param)) {
-            WriteBack(values[p], ValueTypeOf(param), params.rgvarg[argOf[p]]);
+            WriteBack(values[p], param.type.ValueType(), params.rgvarg[argOf[p]]);
         }
     }
     return hr;

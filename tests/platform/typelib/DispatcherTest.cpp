@@ -3,6 +3,7 @@
 #include "platform/typelib/Dispatcher.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/SafeArray.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tests/platform/typelib/TestObject.h"
 #include "tests/platform/typelib/TestView.h"
@@ -384,7 +385,7 @@ TEST_F(DispatcherTest, AFailingMemberReportsItsErrorInformation) {
 
 TEST_F(DispatcherTest, TheTestViewBindsEveryMemberOfItsInterfaces) {
     const InterfaceDesc* interfaces[] = {&Iface("IKvDataItems"), &Iface("IKvScatterPlot"),
-                                         &Iface("IKv3D")};
+                                         &Iface("IKvScatterPlot2"), &Iface("IKv3D")};
     for (const InterfaceDesc* iface : interfaces) {
         EXPECT_EQ(MissingBindings(*iface, CTestView::Bindings()), std::vector<std::string>())
             << iface->name;
@@ -434,8 +435,37 @@ TEST_F(DispatcherTest, InheritedMembersAreServedThroughTheDerivedInterface) {
     ASSERT_EQ(scatter2.GetIDsOfNames(&name, 1, &id), S_OK);
     EXPECT_EQ(Put(scatter2, id, CComVariant(u"Cars Weight MPG")), S_OK);
     EXPECT_EQ(view.data.ToUtf8(), "Cars Weight MPG");
-    EXPECT_EQ(MissingBindings(scatter2.Interface(), CTestView::Bindings()).size(), 16u)
-        << "the test view binds none of IKvScatterPlot2's own members";
+    EXPECT_EQ(MissingBindings(scatter2.Interface(), CTestView::Bindings()),
+              std::vector<std::string>());
+}
+
+TEST_F(DispatcherTest, AVariantPointerReachesTheCallersVariantWhenPassedByReference) {
+    Dispatcher scatter2(*OrrelDispatchInterface("IKvScatterPlot2"), CTestView::Bindings(), view);
+    CComVariant names(u"replaced");
+    CComVariant reference;
+    reference.vt = VT_BYREF | VT_VARIANT;
+    reference.pvarVal = &names;
+    Call byReference;
+    Run(scatter2, 1013, DISPATCH_METHOD, {CComVariant(LONG{0}), reference}, byReference);
+    EXPECT_EQ(byReference.hr, S_OK);
+    ASSERT_EQ(names.vt, VT_ARRAY | VT_BSTR);
+    LONG index = 1;
+    CComBSTR second;
+    ASSERT_EQ(SafeArrayGetElement(names.parray, &index, &second), S_OK);
+    EXPECT_EQ(second.ToUtf8(), "Volvo");
+
+    // Passed by value, the member works on a copy and the caller's variant stays.
+    CComVariant byValueArgument(u"kept");
+    Call byValue;
+    Run(scatter2, 1013, DISPATCH_METHOD, {CComVariant(LONG{1}), byValueArgument}, byValue);
+    EXPECT_EQ(byValue.hr, S_OK);
+    EXPECT_EQ(byValueArgument, CComVariant(u"kept"));
+
+    // The array goes back in as an ordering.
+    Call ordering;
+    Run(scatter2, 1014, DISPATCH_METHOD, {CComVariant(LONG{0}), names}, ordering);
+    EXPECT_EQ(ordering.hr, S_OK);
+    EXPECT_EQ(view.xCategoryOrdering.ToUtf8(), "Ford Volvo");
 }
 
 TEST_F(DispatcherTest, ATableOfAnotherClassIsRefused) {

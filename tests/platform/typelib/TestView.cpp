@@ -1,6 +1,7 @@
 #include "tests/platform/typelib/TestView.h"
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/SafeArray.h"
 #include "tests/platform/typelib/TestObject.h"
 
 #include <type_traits>
@@ -85,6 +86,16 @@ constexpr DispatchBinding kBindings[] = {
     ORREL_PROPERTY(39, zoomScale),
     ORREL_PROPERTY(40, panX),
     ORREL_PROPERTY(41, panY),
+    // IKvScatterPlot2
+    ORREL_PROPERTY(1008, linkedScaling),
+    ORREL_PROPERTY(252, zoomXScale),
+    ORREL_PROPERTY(253, zoomYScale),
+    ORREL_PROPERTY(1009, xCategoryOrdering),
+    ORREL_PROPERTY(1010, yCategoryOrdering),
+    ORREL_PROPERTY(1011, glyphSizeField),
+    ORREL_PROPERTY(1012, glyphStyleField),
+    BindMethod<&V::CategoryNames>(1013),
+    BindMethod<&V::CategoryOrdering>(1014),
     // IKv3D
     BindGet<&Prop<&V::is3D>::Get>(148),
     ORREL_PROPERTY(146, projection),
@@ -163,6 +174,39 @@ HRESULT CTestView::put_PointSize(double size) {
 
 HRESULT CTestView::Jitter(LONG which) {
     jitter = which;
+    return S_OK;
+}
+
+HRESULT CTestView::CategoryNames(LONG axis, VARIANT* names) {
+    const char* const categories[] = {axis == 0 ? "Ford" : "Light", axis == 0 ? "Volvo" : "Heavy"};
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, 2);
+    if (array == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    for (LONG i = 0; i < 2; ++i) {
+        CComBSTR name = CComBSTR::FromUtf8(categories[i]);
+        SafeArrayPutElement(array, &i, name.m_str);
+    }
+    VariantClear(names);
+    names->vt = VT_ARRAY | VT_BSTR;
+    names->parray = array;
+    return S_OK;
+}
+
+HRESULT CTestView::CategoryOrdering(LONG axis, VARIANT* ordering) {
+    if (ordering->vt != (VT_ARRAY | VT_BSTR)) {
+        return Fail(E_INVALIDARG, "The ordering must be an array of strings");
+    }
+    LONG last = -1;
+    SafeArrayGetUBound(ordering->parray, 1, &last);
+    CComBSTR text;
+    for (LONG i = 0; i <= last; ++i) {
+        CComBSTR name;
+        SafeArrayGetElement(ordering->parray, &i, &name);
+        text.Append(i == 0 ? u"" : u" ");
+        text.Append(name);
+    }
+    (axis == 0 ? xCategoryOrdering : yCategoryOrdering) = text;
     return S_OK;
 }
 

@@ -1,5 +1,5 @@
-// A small control for the dispatcher tests: it implements IKvDataItems, IKvScatterPlot and
-// IKv3D of OrrelLib over plain fields, with one binding table for all three.
+// A small control for the dispatcher tests: it implements IKvDataItems, IKvScatterPlot,
+// IKvScatterPlot2 and IKv3D of OrrelLib over plain fields, with one binding table for all.
 #pragma once
 
 #include "platform/com/Bstr.h"
@@ -32,6 +32,11 @@ struct CTestView {
     HRESULT put_PointSize(double size);
     HRESULT Jitter(LONG which);
 
+    // IKvScatterPlot2 members with behaviour of their own: the category names of an axis as
+    // an array of strings, and a new order given as one.
+    HRESULT CategoryNames(LONG axis, VARIANT* names);
+    HRESULT CategoryOrdering(LONG axis, VARIANT* ordering);
+
     // IKv3D members with behaviour of their own.
     HRESULT BindMouse3D(MouseKey key, MouseFunction function);
     HRESULT BindMouseReport3D(MouseKey key, MouseFunction* function);
@@ -44,6 +49,10 @@ struct CTestView {
     SHORT highlightedSize = 0, xJitters = 0, yJitters = 0;
     double trendSmooth = 0, pointSize = 1, zoomScale = 1;
     LONG panX = 0, panY = 0;
+
+    VARIANT_BOOL linkedScaling = VARIANT_TRUE;
+    double zoomXScale = 1, zoomYScale = 1;
+    CComBSTR xCategoryOrdering, yCategoryOrdering, glyphSizeField, glyphStyleField;
 
     Axis3D projection = Axis3D::Parallel;
     VARIANT_BOOL is3D = VARIANT_TRUE, backWalls = VARIANT_FALSE, transparent = VARIANT_FALSE,
