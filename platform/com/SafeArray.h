@@ -35,8 +35,9 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) noexcept;
 HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** out) noexcept;
 
 // Copies element indices[0] out to `value`: a BSTR is a new copy (value is BSTR*), an
-// interface gets a reference, a VARIANT is copied deeply (value is VARIANT*), otherwise the
-// plain bytes. DISP_E_BADINDEX for an index outside the bounds.
+// interface gets a reference, a VARIANT is copied deeply (value is VARIANT*, taken as
+// uninitialised), otherwise the plain bytes. DISP_E_BADINDEX for an index outside the
+// bounds.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* value) noexcept;
 // Stores a copy of `value` at indices[0], freeing the old element. As by the platform's
 // rule, for BSTR arrays `value` is the BSTR itself, for UNKNOWN and DISPATCH arrays the

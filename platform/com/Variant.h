@@ -75,9 +75,8 @@ struct VARIANT {
 
 using VARIANTARG = VARIANT;
 
-// Flags of VariantChangeType.
+// Flag of VariantChangeType: do not read an object's value property.
 inline constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
-inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 
 // Makes `v` VT_EMPTY without looking at what it held.
 void VariantInit(VARIANT* v) noexcept;
