@@ -116,6 +116,7 @@ bool Take(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove,
           const Delivered* delivered = nullptr) {
     auto queue = ThreadQueue::Current();
     auto& state = queue->state;
+    queue->ApplyInvalidations();
     if (queue->TakePosted(msg, hwnd, first, last, remove)) {
         if (remove) {
             NoteInput(state, *msg);

@@ -69,6 +69,11 @@ RECT Subtract(const RECT& from, const RECT& cut) {
 } // namespace
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    if (auto foreign = AnyWindow(hwnd); foreign && foreign->threadId != GetCurrentThreadId()) {
+        foreign->queue->PostInvalidation(hwnd, rect, erase != FALSE);
+        GetWinBackend().MessagePosted(foreign->threadId);
+        return TRUE;
+    }
     auto record = OwnWindow(hwnd);
     if (!record) {
         return FALSE;

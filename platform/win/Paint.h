@@ -8,7 +8,10 @@
 using cairo_t = struct _cairo;
 
 // Adds `rect` (null: the whole client area) to the window's dirty area, which is kept as
-// one bounding rectangle. `erase` asks for WM_ERASEBKGND at the next BeginPaint.
+// one bounding rectangle. `erase` asks for WM_ERASEBKGND at the next BeginPaint. Safe from
+// any thread: from another thread the invalidation is handed to the window's thread,
+// which applies it before it next takes a message (a worker repaints a progress window
+// this way). The other painting calls belong to the window's thread.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Removes `rect` (null: everything) from the dirty area where the rest is still a
 // rectangle; a hole in the middle leaves the area as it was.

@@ -1,6 +1,7 @@
 #include "platform/win/ThreadQueue.h"
 
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -94,10 +95,33 @@ bool ThreadQueue::TakePosted(MSG* msg, HWND hwnd, UINT first, UINT last, bool re
     return false;
 }
 
+void ThreadQueue::PostInvalidation(HWND hwnd, const RECT* area, bool erase) {
+    {
+        std::lock_guard lock(mutex_);
+        invalidations_.push_back({hwnd, area == nullptr, area ? *area : RECT{}, erase});
+    }
+    posted_.notify_one();
+}
+
+void ThreadQueue::ApplyInvalidations() {
+    std::vector<Invalidation> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending.swap(invalidations_);
+    }
+    // A window destroyed meanwhile makes InvalidateRect fail, which is what we want.
+    for (const auto& i : pending) {
+        InvalidateRect(i.hwnd, i.whole ? nullptr : &i.area, i.erase ? TRUE : FALSE);
+    }
+}
+
 void ThreadQueue::WaitPosted(WinBackend::Clock::time_point until, HWND hwnd, UINT first,
                              UINT last) {
     std::unique_lock lock(mutex_);
     posted_.wait_until(lock, until, [&] {
+        if (!invalidations_.empty()) {
+            return true;
+        }
         for (const auto& msg : messages_) {
             if (Passes(msg, hwnd, first, last)) {
                 return true;

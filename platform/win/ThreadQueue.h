@@ -51,8 +51,13 @@ public:
     bool Post(const MSG& msg);
     // Owner thread: the first posted message that passes the filter.
     bool TakePosted(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove);
-    // Owner thread: waits until a message that passes the filter is posted, or until
-    // `until` passes on the steady clock.
+    // Any thread: a window of this queue's thread became dirty (null area: all of it).
+    // The owner applies it before it next looks for a message.
+    void PostInvalidation(HWND hwnd, const RECT* area, bool erase);
+    // Owner thread: applies the invalidations other threads posted.
+    void ApplyInvalidations();
+    // Owner thread: waits until a message that passes the filter is posted (or a window is
+    // invalidated from another thread), or until `until` passes on the steady clock.
     void WaitPosted(WinBackend::Clock::time_point until, HWND hwnd, UINT first, UINT last);
 
     ThreadState state;
@@ -62,4 +67,11 @@ private:
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<MSG> messages_;
+    struct Invalidation {
+        HWND hwnd;
+        bool whole;
+        RECT area;
+        bool erase;
+    };
+    std::vector<Invalidation> invalidations_;
 };

@@ -1,9 +1,10 @@
 // Windows: creation, the parent/child tree, size and position, visibility, text, and the
-// calls every window shares. A window belongs to the thread that created it; apart from
-// IsWindow, GetWindowThreadProcessId and the posting calls (Message.h), every call on a
-// window made from another thread fails with ERROR_INVALID_THREAD_ID. A destroyed
-// window's handle is never handed out again: calls on it fail with
-// ERROR_INVALID_WINDOW_HANDLE. A window has no frame: its client area is the whole window.
+// calls every window shares. A window belongs to the thread that created it. Apart from
+// IsWindow, GetWindowThreadProcessId, the posting calls (Message.h) and InvalidateRect
+// (Paint.h), every call on a window made from another thread fails with
+// ERROR_INVALID_THREAD_ID. A destroyed window's handle is never handed out again: calls on
+// it fail with ERROR_INVALID_WINDOW_HANDLE. A window has no frame: its client area is the
+// whole window.
 #pragma once
 
 #include "platform/win/WinDefs.h"

@@ -1,5 +1,6 @@
 // Messages posted from other threads: the way worker threads hand results back.
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "tests/platform/win/RecordingWindow.h"
@@ -81,6 +82,41 @@ TEST(MessageThreads, WindowsOfAnEndedThreadGoWithIt) {
     ASSERT_NE(left, nullptr);
     EXPECT_FALSE(IsWindow(left));
     EXPECT_FALSE(PostMessage(left, WM_USER, 0, 0));
+}
+
+TEST(MessageThreads, AWorkerInvalidatesAndTheWindowsThreadPaints) {
+    RecordingWindow handler;
+    std::vector<RECT> areas;
+    handler.reactions[WM_PAINT] = [&](HWND w, WPARAM, LPARAM) -> LRESULT {
+        PAINTSTRUCT paint;
+        BeginPaint(w, &paint);
+        areas.push_back(paint.rcPaint);
+        EndPaint(w, &paint);
+        return 0;
+    };
+    HWND hwnd = CreateWindow(&handler, "progress", WS_VISIBLE, 0, 0, 100, 20);
+    PumpPendingMessages();
+    areas.clear();
+    std::thread worker([hwnd] {
+        for (int pass = 0; pass < 50; ++pass) {
+            RECT bar{pass, 0, pass + 1, 20};
+            InvalidateRect(hwnd, &bar, FALSE);
+        }
+        PostMessage(hwnd, WM_USER, 0, 0);
+    });
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) && msg.message != WM_USER) {
+        DispatchMessage(&msg);
+    }
+    worker.join();
+    PumpPendingMessages();
+    ASSERT_FALSE(areas.empty());
+    RECT all{};
+    for (const auto& a : areas) {
+        all = UnionRect(all, a);
+    }
+    EXPECT_EQ(all, (RECT{0, 0, 50, 20}));
+    DestroyWindow(hwnd);
 }
 
 TEST(MessageThreads, AWorkerPostsToAThreadQueue) {

@@ -190,6 +190,48 @@ TEST_F(Painting, TheSurfaceIsWrittenAsPng) {
     std::filesystem::remove(path);
 }
 
+// A backend installed through the seam sees invalidations in top-level coordinates and can
+// refuse a window.
+class CountingBackend : public HeadlessBackend {
+public:
+    void Invalidated(HWND window, const RECT& area) override {
+        invalidated.push_back({window, area});
+    }
+    bool CreateSurface(HWND window, int width, int height) override {
+        return width <= 1000 && HeadlessBackend::CreateSurface(window, width, height);
+    }
+    bool ResizeSurface(HWND window, int width, int height) override {
+        return width <= 1000 && HeadlessBackend::ResizeSurface(window, width, height);
+    }
+    std::vector<std::pair<HWND, RECT>> invalidated;
+};
+
+TEST(PaintingBackend, AnInstalledBackendSeesTheWindowsWork) {
+    CountingBackend backend;
+    WinBackend* previous = SetWinBackend(&backend);
+    {
+        Painter top;
+        Painter inner;
+        HWND w = CreateWindow(&top, "top", WS_VISIBLE, 0, 0, 100, 100);
+        HWND c = CreateWindow(&inner, "inner", WS_VISIBLE, 30, 40, 20, 20, w);
+        PumpPendingMessages();
+        backend.invalidated.clear();
+        RECT dot{1, 2, 3, 4};
+        InvalidateRect(c, &dot, FALSE);
+        ASSERT_EQ(backend.invalidated.size(), 1u);
+        EXPECT_EQ(backend.invalidated[0].first, w);
+        EXPECT_EQ(backend.invalidated[0].second, (RECT{31, 42, 33, 44}));
+        EXPECT_EQ(backend.Pixel(c, 10, 10), kRed) << "drawn into the installed backend's surface";
+        EXPECT_EQ(CreateWindow(&top, "too wide", WS_VISIBLE, 0, 0, 2000, 10), nullptr);
+        EXPECT_FALSE(MoveWindow(w, 0, 0, 5000, 10, TRUE)) << "a refused resize keeps the window";
+        RECT client;
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right, 100);
+        DestroyWindow(w);
+    }
+    SetWinBackend(previous == &HeadlessBackend::Default() ? nullptr : previous);
+}
+
 TEST_F(Painting, GetDCDrawsOutsidePaint) {
     HDC dc = GetDC(hwnd);
     ASSERT_NE(dc, nullptr);
