@@ -1,5 +1,6 @@
-#include "platform/com/Dispatch.h"
 #include "platform/com/ErrorInfo.h"
+
+#include "platform/com/Dispatch.h"
 
 #include <gtest/gtest.h>
 #include <thread>
