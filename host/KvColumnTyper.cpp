@@ -87,6 +87,9 @@ bool Overflows(std::string_view text) {
         if (error != std::errc{}) {
             return digits.front() != '-';
         }
+        // Far beyond any double either way, and small enough to add to a text length.
+        constexpr std::int64_t kFar = std::int64_t{1} << 62;
+        exponent = std::clamp(exponent, -kFar, kFar);
         text = text.substr(0, e);
     }
     const std::size_t point = std::min(text.find('.'), text.size());

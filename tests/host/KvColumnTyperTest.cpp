@@ -132,6 +132,8 @@ TEST(KvColumnTyper, ConvertsValues) {
     EXPECT_EQ(KvColumnTyper::ParseReal("100000e305"), std::nullopt);
     EXPECT_EQ(KvColumnTyper::ParseReal("1e99999999999999999999"), std::nullopt);
     EXPECT_EQ(KvColumnTyper::ParseReal("1e-99999999999999999999"), 0.0);
+    EXPECT_EQ(KvColumnTyper::ParseReal("12e9223372036854775807"), std::nullopt);
+    EXPECT_EQ(KvColumnTyper::ParseReal("0.01e-9223372036854775808"), 0.0);
     EXPECT_EQ(KvColumnTyper::ParseDate("1969-12-31"), -1);
     EXPECT_EQ(KvColumnTyper::ParseDate("2000-03-01"), 11017);
     EXPECT_EQ(KvColumnTyper::ParseDateTime("1970-01-02T01:02:03"), 86400.0 + 3723.0);
