@@ -124,6 +124,18 @@ TEST(VariantChangeType, ConversionTable) {
     }
 }
 
+TEST(VariantChangeType, UnknownSourceTypeIsRefused) {
+    VARIANT bad;
+    VariantInit(&bad);
+    bad.vt = 0x0FFF;
+    CComVariant dest(LONG{1});
+    EXPECT_EQ(VariantChangeType(&dest, &bad, 0, VT_I4), DISP_E_BADVARTYPE);
+    bad.vt = VT_BYREF | VT_I4;
+    EXPECT_EQ(VariantChangeType(&dest, &bad, 0, VT_BYREF | VT_I4), DISP_E_TYPEMISMATCH)
+        << "a result is a value, never a reference";
+    EXPECT_TRUE(dest == CComVariant(LONG{1}));
+}
+
 TEST(VariantChangeType, NumbersSurviveTheRoundTripThroughText) {
     for (double d : {0.1, 1.0 / 3, -1e-300, 123456789.125, 5e-324, 1.7976931348623157e308}) {
         CComVariant v(d);
