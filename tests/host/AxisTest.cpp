@@ -1,6 +1,7 @@
 // Axis transforms, zoom and pan, and tick marks.
 #include "host/CKvDataPoolClient.h"
 #include "host/KvTicks.h"
+#include "host/KvTiming.h"
 #include "host/KvTransform.h"
 #include "host/KvZoomable.h"
 
@@ -175,6 +176,48 @@ TEST_F(Ticks, CategoryAxesTickEachCategoryInItsCurrentOrder) {
     EXPECT_EQ(labels(KvTicks::Make(text, 5, -0.5, 2.5, KvTransform::Linear)),
               (std::vector<std::string>{"c", "a", "b"}));
     EXPECT_TRUE(KvTicks::Make(text, 5, -DBL_MAX, 2.5, KvTransform::Linear).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(KvTiming, DrawsMoreEachPassUntilEveryRowIsDrawn) {
+    double clock = 0.0;
+    KvTiming timing(200, [&] { return clock; });
+    const int n = 10'000'000;
+    std::vector<int> passes;
+    while (true) {
+        const int m = timing.NumberToDraw(n);
+        passes.push_back(m);
+        clock += m / 10000.0; // this machine draws 10000 rows a millisecond
+        timing.CompletedDraw();
+        if (!timing.NeedsAnotherPass()) {
+            break;
+        }
+        ASSERT_LT(passes.size(), 100u);
+    }
+    EXPECT_EQ(passes.back(), n);
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        EXPECT_GT(passes[i], passes[i - 1]);
+    }
+    EXPECT_NEAR(timing.Rate(), 10000.0, 2000.0) << "the rate follows what was measured";
+    EXPECT_GT(passes.size(), 2u);
+}
+
+TEST(KvTiming, SmallTablesAndPicturesDrawEverythingAtOnce) {
+    double clock = 0.0;
+    KvTiming timing(200, [&] { return clock; });
+    EXPECT_EQ(timing.NumberToDraw(1000), 1000);
+    timing.CompletedDraw();
+    EXPECT_FALSE(timing.NeedsAnotherPass());
+    EXPECT_EQ(timing.NumberToDraw(0), 0);
+
+    timing.SetProgressive(false);
+    timing.Restart();
+    EXPECT_EQ(timing.NumberToDraw(50'000'000), 50'000'000);
+    timing.CompletedDraw();
+    EXPECT_FALSE(timing.NeedsAnotherPass());
 }
 
 } // namespace
