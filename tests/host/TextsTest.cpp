@@ -1,8 +1,10 @@
 // Message patterns, numbers as text, field lists, and host errors at the automation boundary.
+#include "host/KvBusyCursor.h"
 #include "host/KvFormat.h"
 #include "host/KvParseArgs.h"
 #include "host/KvReportException.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/InputState.h"
 
 #include <cfloat>
 #include <cmath>
@@ -89,6 +91,24 @@ TEST(KvReportException, SetsErrorInfoAndAnswersTheKindOfFailure) {
     IErrorInfo* info = nullptr;
     ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
     info->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(KvBusyCursor, ShowsTheWaitCursorAndPutsTheOldOneBack) {
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    {
+        KvBusyCursor busy;
+        EXPECT_STREQ(GetCursorName(GetCursor()), IDC_WAIT);
+        {
+            KvBusyCursor nested;
+            EXPECT_STREQ(GetCursorName(GetCursor()), IDC_WAIT);
+        }
+        EXPECT_STREQ(GetCursorName(GetCursor()), IDC_WAIT);
+    }
+    EXPECT_STREQ(GetCursorName(GetCursor()), IDC_CROSS);
 }
 
 } // namespace
