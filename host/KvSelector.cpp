@@ -5,7 +5,7 @@
 
 namespace {
 
-double squaredDistanceToSegment(double x, double y, KvPoint a, KvPoint b) noexcept {
+double squaredDistanceToSegment(double x, double y, KvPointF a, KvPointF b) noexcept {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
@@ -18,21 +18,21 @@ double squaredDistanceToSegment(double x, double y, KvPoint a, KvPoint b) noexce
 
 } // namespace
 
-KvSelector KvSelector::Rect(KvPoint a, KvPoint b, bool brush) {
+KvSelector KvSelector::Rect(KvPointF a, KvPointF b, bool brush) {
     KvSelector s(brush ? RectBrush : Rectangle);
     s.points_ = {a, b};
     s.Move(0, 0);
     return s;
 }
 
-KvSelector KvSelector::Round(KvPoint center, KvPoint rim, bool brush) {
+KvSelector KvSelector::Round(KvPointF center, KvPointF rim, bool brush) {
     KvSelector s(brush ? CircleBrush : Circle);
     s.points_ = {center, rim};
     s.Move(0, 0);
     return s;
 }
 
-KvSelector KvSelector::Poly(std::vector<KvPoint> points) {
+KvSelector KvSelector::Poly(std::vector<KvPointF> points) {
     KvSelector s(Polygon);
     s.points_ = std::move(points);
     s.Move(0, 0);
@@ -40,7 +40,7 @@ KvSelector KvSelector::Poly(std::vector<KvPoint> points) {
 }
 
 void KvSelector::Move(double dx, double dy) noexcept {
-    for (KvPoint& p : points_) {
+    for (KvPointF& p : points_) {
         p.x += dx;
         p.y += dy;
     }
@@ -58,7 +58,7 @@ void KvSelector::Move(double dx, double dy) noexcept {
     }
     left_ = right_ = points_[0].x;
     top_ = bottom_ = points_[0].y;
-    for (const KvPoint& p : points_) {
+    for (const KvPointF& p : points_) {
         left_ = std::min(left_, p.x);
         right_ = std::max(right_, p.x);
         top_ = std::min(top_, p.y);
@@ -89,8 +89,8 @@ bool KvSelector::ContainsPoint(double x, double y) const noexcept {
     bool inside = false;
     const std::size_t n = points_.size();
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const KvPoint a = points_[i];
-        const KvPoint b = points_[j];
+        const KvPointF a = points_[i];
+        const KvPointF b = points_[j];
         if (squaredDistanceToSegment(x, y, a, b) < 1e-18) {
             return true;
         }

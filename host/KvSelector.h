@@ -5,7 +5,8 @@
 
 #include <vector>
 
-struct KvPoint {
+// A position in pixels, with fractions (selection areas follow the pointer exactly).
+struct KvPointF {
     double x;
     double y;
 };
@@ -15,14 +16,14 @@ public:
     enum Shape : int { Rectangle = 0, Polygon = 1, Circle = 2, RectBrush = 3, CircleBrush = 4 };
 
     // A rectangle between two corners (in any order); a brush with `brush` set.
-    static KvSelector Rect(KvPoint a, KvPoint b, bool brush = false);
+    static KvSelector Rect(KvPointF a, KvPointF b, bool brush = false);
     // A circle around `center` reaching to `rim`; a brush with `brush` set.
-    static KvSelector Round(KvPoint center, KvPoint rim, bool brush = false);
-    static KvSelector Poly(std::vector<KvPoint> points);
+    static KvSelector Round(KvPointF center, KvPointF rim, bool brush = false);
+    static KvSelector Poly(std::vector<KvPointF> points);
 
     Shape GetShape() const noexcept { return shape_; }
     bool IsBrush() const noexcept { return shape_ == RectBrush || shape_ == CircleBrush; }
-    const std::vector<KvPoint>& Points() const noexcept { return points_; }
+    const std::vector<KvPointF>& Points() const noexcept { return points_; }
 
     // Whether the point lies in the area (edges included).
     bool ContainsPoint(double x, double y) const noexcept;
@@ -41,6 +42,6 @@ private:
     bool isRect() const noexcept { return shape_ == Rectangle || shape_ == RectBrush; }
 
     Shape shape_;
-    std::vector<KvPoint> points_; // rectangle: two corners, circle: centre and rim, polygon
+    std::vector<KvPointF> points_; // rectangle: two corners, circle: centre and rim, polygon
     double left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, radius_ = 0;
 };

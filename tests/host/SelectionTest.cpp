@@ -11,7 +11,7 @@
 namespace {
 
 // Points at known pixels, one per case.
-const std::vector<KvPoint> kPoints = {{10, 10}, {50, 50}, {90, 10}, {50, 95}, {200, 200}};
+const std::vector<KvPointF> kPoints = {{10, 10}, {50, 50}, {90, 10}, {50, 95}, {200, 200}};
 
 std::vector<int> inside(const KvSelector& s, double radius = 0) {
     std::vector<int> rows;
