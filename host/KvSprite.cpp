@@ -11,22 +11,20 @@
 
 namespace {
 
-// x * a / 255, rounded as pixman rounds it.
-inline std::uint32_t MulUn8(std::uint32_t x, std::uint32_t a) {
-    const std::uint32_t t = x * a + 0x80;
-    return (t + (t >> 8)) >> 8;
+// Two channels at once (bits 0-7 and 16-23): x * a / 255 rounded as pixman rounds it,
+// plus y, saturated at 255.
+inline std::uint32_t MulAddPair(std::uint32_t x, std::uint32_t a, std::uint32_t y) {
+    std::uint32_t t = (x & 0x00FF00FFu) * a + 0x00800080u;
+    t = ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    t += y & 0x00FF00FFu;
+    t |= 0x01000100u - ((t >> 8) & 0x00FF00FFu);
+    return t & 0x00FF00FFu;
 }
 
-// Premultiplied source over destination, channel by channel with saturation.
+// Premultiplied source over destination: dst * (255 - source alpha) / 255 + src.
 inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
     const std::uint32_t inverse = 255 - (src >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t s = (src >> shift) & 0xFF;
-        const std::uint32_t d = (dst >> shift) & 0xFF;
-        out |= std::min<std::uint32_t>(s + MulUn8(d, inverse), 255) << shift;
-    }
-    return out;
+    return MulAddPair(dst, inverse, src) | (MulAddPair(dst >> 8, inverse, src >> 8) << 8);
 }
 
 using SpriteKey = std::tuple<int, int, std::uint32_t>;
@@ -52,14 +50,23 @@ const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {
     // Bounded: a drawing with thousands of colours starts the cache afresh.
     constexpr std::size_t kMaxSprites = 4096;
     thread_local std::map<SpriteKey, KvSprite> sprites;
+    // Runs of glyphs of one kind are common (one colour, one size): the last one is kept.
+    thread_local SpriteKey lastKey{-1, -1, 0};
+    thread_local const KvSprite* last = nullptr;
     const SpriteKey key{KvGlyphShape::ShapeOf(glyph.style), glyph.radius, color.Rgb()};
+    if (last != nullptr && key == lastKey) {
+        return *last;
+    }
     if (auto it = sprites.find(key); it != sprites.end()) {
-        return it->second;
+        last = &it->second;
+    } else {
+        if (sprites.size() >= kMaxSprites) {
+            sprites.clear();
+        }
+        last = &sprites.try_emplace(key, glyph, color).first->second;
     }
-    if (sprites.size() >= kMaxSprites) {
-        sprites.clear();
-    }
-    return sprites.try_emplace(key, glyph, color).first->second;
+    lastKey = key;
+    return *last;
 }
 
 cairo_surface_t* KvSprite::MakeSurface() const {
