@@ -168,50 +168,7 @@ std::optional<double> TimeOfDay(std::string_view text) {
     return seconds + fraction / scale;
 }
 
-template <typename T, typename Parse>
-bool Fill(std::span<const std::string_view> cells, std::vector<T>& values, T missing,
-          bool& anyPresent, Parse parse) {
-    values.resize(cells.size());
-    anyPresent = false;
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        const std::string_view cell = cells[row];
-        if (KvColumnTyper::IsMissing(cell)) {
-            values[row] = missing;
-            continue;
-        }
-        const std::optional<T> value = parse(cell);
-        if (!value) {
-            std::vector<T>().swap(values);
-            return false;
-        }
-        values[row] = *value;
-        anyPresent = true;
-    }
-    return true;
-}
-
-void FillStrings(std::span<const std::string_view> cells, KvLoadedColumn& column) {
-    std::size_t bytes = 0;
-    for (const std::string_view cell : cells) {
-        bytes += cell.size() + 1;
-    }
-    column.text.reserve(bytes);
-    column.textOffsets.resize(cells.size());
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        const std::string_view cell = cells[row];
-        if (KvColumnTyper::IsMissing(cell)) {
-            column.textOffsets[row] = -1;
-            continue;
-        }
-        column.textOffsets[row] = static_cast<std::int64_t>(column.text.size());
-        column.text.append(cell);
-        column.text.push_back('\0');
-    }
-}
-
-} // namespace
-
-bool KvColumnTyper::IsMissing(std::string_view cell) noexcept {
+bool IsMissingCell(std::string_view cell) {
     // Checked on the raw cell first: nearly every cell is neither blank nor a token.
     if (!cell.empty() && cell.front() != ' ' && cell.front() != '\t' && cell.back() != ' ' &&
         cell.back() != '\t' && cell.size() > 4) {
@@ -232,7 +189,7 @@ bool KvColumnTyper::IsMissing(std::string_view cell) noexcept {
     }
 }
 
-std::optional<int> KvColumnTyper::ParseInteger(std::string_view cell) noexcept {
+std::optional<int> IntegerOf(std::string_view cell) {
     const std::string_view text = Trim(cell);
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
@@ -265,7 +222,7 @@ std::optional<int> KvColumnTyper::ParseInteger(std::string_view cell) noexcept {
     return static_cast<int>(value);
 }
 
-std::optional<double> KvColumnTyper::ParseReal(std::string_view cell) noexcept {
+std::optional<double> RealOf(std::string_view cell) {
     std::string_view text = Trim(cell);
     if (!LooksDecimal(text)) {
         return std::nullopt;
@@ -287,11 +244,11 @@ std::optional<double> KvColumnTyper::ParseReal(std::string_view cell) noexcept {
     return value;
 }
 
-std::optional<int> KvColumnTyper::ParseDate(std::string_view cell) noexcept {
+std::optional<int> DateOf(std::string_view cell) {
     return IsoDay(Trim(cell));
 }
 
-std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexcept {
+std::optional<double> DateTimeOf(std::string_view cell) {
     std::string_view text = Trim(cell);
     const std::optional<int> day = IsoDay(text.substr(0, 10));
     if (!day) {
@@ -315,16 +272,84 @@ std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexce
     return midnight + *time;
 }
 
+template <typename T, typename Parse>
+bool Fill(std::span<const std::string_view> cells, std::vector<T>& values, T missing,
+          bool& anyPresent, Parse parse) {
+    values.resize(cells.size());
+    anyPresent = false;
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        const std::string_view cell = cells[row];
+        if (IsMissingCell(cell)) {
+            values[row] = missing;
+            continue;
+        }
+        const std::optional<T> value = parse(cell);
+        if (!value) {
+            std::vector<T>().swap(values);
+            return false;
+        }
+        values[row] = *value;
+        anyPresent = true;
+    }
+    return true;
+}
+
+void FillStrings(std::span<const std::string_view> cells, KvLoadedColumn& column) {
+    std::size_t bytes = 0;
+    for (const std::string_view cell : cells) {
+        bytes += cell.size() + 1;
+    }
+    column.text.reserve(bytes);
+    column.textOffsets.resize(cells.size());
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        const std::string_view cell = cells[row];
+        if (IsMissingCell(cell)) {
+            column.textOffsets[row] = -1;
+            continue;
+        }
+        column.textOffsets[row] = static_cast<std::int64_t>(column.text.size());
+        column.text.append(cell);
+        column.text.push_back('\0');
+    }
+}
+
+} // namespace
+
+// The members forward to the functions above, which the typing loops can inline.
+bool KvColumnTyper::IsMissing(std::string_view cell) noexcept {
+    return IsMissingCell(cell);
+}
+
+std::optional<int> KvColumnTyper::ParseInteger(std::string_view cell) noexcept {
+    return IntegerOf(cell);
+}
+
+std::optional<double> KvColumnTyper::ParseReal(std::string_view cell) noexcept {
+    return RealOf(cell);
+}
+
+std::optional<int> KvColumnTyper::ParseDate(std::string_view cell) noexcept {
+    return DateOf(cell);
+}
+
+std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexcept {
+    return DateTimeOf(cell);
+}
+
 KvLoadedColumn KvColumnTyper::Type(std::string name, std::span<const std::string_view> cells) {
     KvLoadedColumn column;
     bool anyPresent = false;
-    if (Fill(cells, column.integers, INT_MIN, anyPresent, ParseInteger)) {
+    if (Fill(cells, column.integers, INT_MIN, anyPresent,
+             [](std::string_view c) { return IntegerOf(c); })) {
         column.type = KvDatatypeInteger;
-    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent, ParseReal)) {
+    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent,
+                    [](std::string_view c) { return RealOf(c); })) {
         column.type = KvDatatypeReal;
-    } else if (Fill(cells, column.days, INT_MIN, anyPresent, ParseDate)) {
+    } else if (Fill(cells, column.days, INT_MIN, anyPresent,
+                    [](std::string_view c) { return DateOf(c); })) {
         column.type = KvDatatypeDate;
-    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent, ParseDateTime)) {
+    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent,
+                    [](std::string_view c) { return DateTimeOf(c); })) {
         column.type = KvDatatypeReal;
         column.isDateTime = true;
     } else {
