@@ -1,0 +1,85 @@
+#include "host/KvMenu.h"
+
+#include "platform/win/Menu.h"
+
+KvMenu::KvMenu() : handle_(CreatePopupMenu()), owned_(true) {}
+
+KvMenu::KvMenu(HMENU handle, bool owned) : handle_(handle), owned_(owned) {}
+
+KvMenu::~KvMenu() {
+    if (owned_ && handle_) {
+        DestroyMenu(handle_);
+    }
+}
+
+HMENU KvMenu::Detach() noexcept {
+    owned_ = false;
+    return handle_;
+}
+
+void KvMenu::Add(const KvMenuRecord& record, const std::string& text) {
+    if (record.labelResource == kSeparatorResource || (record.flags & kSeparatorFlag) != 0) {
+        AddSeparator();
+        return;
+    }
+    records_[record.command] = record;
+    const std::string label = text.empty() ? std::to_string(record.command) : text;
+    AppendMenu(handle_, MF_STRING, static_cast<UINT_PTR>(record.command), label.c_str());
+}
+
+void KvMenu::AddSeparator() {
+    AppendMenu(handle_, MF_SEPARATOR, 0, nullptr);
+}
+
+std::vector<int> KvMenu::Ids() const {
+    std::vector<int> ids;
+    const int n = GetMenuItemCount(handle_);
+    for (int i = 0; i < n; ++i) {
+        const UINT id = GetMenuItemID(handle_, i);
+        ids.push_back(id == 0xFFFFFFFFu ? 0 : static_cast<int>(id));
+    }
+    return ids;
+}
+
+int KvMenu::LabelOf(int id) const {
+    const auto it = records_.find(id);
+    return it == records_.end() ? 0 : it->second.labelResource;
+}
+
+int KvMenu::FlagsOf(int id) const {
+    const auto it = records_.find(id);
+    return it == records_.end() ? 0 : it->second.flags;
+}
+
+void KvMenu::SetText(int id, const std::string& text) {
+    MENUITEMINFO info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text.c_str();
+    SetMenuItemInfo(handle_, static_cast<UINT>(id), FALSE, &info);
+}
+
+std::string KvMenu::Text(int id) const {
+    char buf[256];
+    const int n = GetMenuString(handle_, static_cast<UINT>(id), buf, sizeof buf, MF_BYCOMMAND);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void KvMenu::Check(int id, bool checked) {
+    CheckMenuItem(handle_, static_cast<UINT>(id),
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void KvMenu::Enable(int id, bool enabled) {
+    EnableMenuItem(handle_, static_cast<UINT>(id),
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool KvMenu::IsChecked(int id) const {
+    const UINT state = GetMenuState(handle_, static_cast<UINT>(id), MF_BYCOMMAND);
+    return state != kMenuItemNotFound && (state & MF_CHECKED) != 0;
+}
+
+bool KvMenu::IsEnabled(int id) const {
+    const UINT state = GetMenuState(handle_, static_cast<UINT>(id), MF_BYCOMMAND);
+    return state != kMenuItemNotFound && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
