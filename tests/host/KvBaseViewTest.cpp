@@ -4,6 +4,7 @@
 
 #include "host/CKvDataPoolClient.h"
 #include "host/KvConnection.h"
+#include "host/KvProgressView.h"
 #include "host/KvSession.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/InjectInput.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -321,6 +323,29 @@ TEST(MakeRange, WidensToRoundLimits) {
     KvBaseView::MakeRange(low, high, 0.0, 1);
     EXPECT_LT(low, 5.0);
     EXPECT_GT(high, 5.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseView, AProgressWindowShowsPassesReportedFromAWorker) {
+    KvProgressView progress(view->WindowHandle(), 10);
+    progress.Show(true);
+    progress.Msg("Clustering Rows");
+    std::thread worker([&] { progress.ProgressTo(5); });
+    worker.join();
+    PumpPendingMessages();
+    EXPECT_EQ(progress.Pass(), 5);
+    EXPECT_EQ(progress.Message(), "Clustering Rows");
+    EXPECT_NE(progress.PassText().find("Pass 5 of 10"), std::string::npos);
+    progress.ProgressTo(99);
+    EXPECT_EQ(progress.Pass(), 10);
+    progress.ReStart();
+    EXPECT_EQ(progress.Pass(), 0);
+    EXPECT_TRUE(progress.ShouldShow(10, 2000));
+    EXPECT_FALSE(progress.ShouldShow(10, 100));
+    EXPECT_EQ(progress.Clone()->Max(), 10);
 }
 
 } // namespace
