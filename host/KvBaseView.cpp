@@ -116,8 +116,8 @@ std::string KvBaseView::Text(int id, const char* fallback) {
 void KvBaseView::Margins(int& left, int& top, int& right, int& bottom) {
     const int line = FontHeight();
     left = MeasureString("88888").width + line + 10;
-    top = line / 2 + 4;
-    right = 12;
+    top = line / 2 + 4 + ((zoomDecoration_ & ZoomBarX) ? kZoomBar + 2 : 0);
+    right = 12 + ((zoomDecoration_ & ZoomBarY) ? kZoomBar + 2 : 0);
     bottom = 2 * line + 12;
 }
 
@@ -192,6 +192,44 @@ void KvBaseView::DrawBackground() {
 void KvBaseView::DrawAxes() {
     ForeColor(ResourceColor(KvResource::KVCOLOR_FOREGROUND));
     DrawRect(plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop);
+    DrawZoomBars();
+}
+
+bool KvBaseView::ZoomBarSpan(bool xAxis, int& from, int& to) const {
+    const KvZoomable& axis = xAxis ? xAxis_ : yAxis_;
+    if ((zoomDecoration_ & (xAxis ? ZoomBarX : ZoomBarY)) == 0 || axis.Zoom() <= 1.0 + 1e-9) {
+        return false;
+    }
+    const double full = axis.High() - axis.Low();
+    const double a = std::clamp((axis.VisibleLow() - axis.Low()) / full, 0.0, 1.0);
+    const double b = std::clamp((axis.VisibleHigh() - axis.Low()) / full, 0.0, 1.0);
+    if (xAxis) {
+        from = plotLeft + static_cast<int>(std::lround(a * (plotRight - plotLeft)));
+        to = plotLeft + static_cast<int>(std::lround(b * (plotRight - plotLeft)));
+    } else {
+        from = plotBottom - static_cast<int>(std::lround(b * (plotBottom - plotTop)));
+        to = plotBottom - static_cast<int>(std::lround(a * (plotBottom - plotTop)));
+    }
+    return true;
+}
+
+void KvBaseView::DrawZoomBars() {
+    // A zoomed axis shows where its visible part lies in the whole: a thin bar along the
+    // plot's outer edge, the visible part filled.
+    int from = 0;
+    int to = 0;
+    if (ZoomBarSpan(true, from, to)) {
+        ForeColor(ResourceColor(KvResource::KVCOLOR_UNSELECTED));
+        DrawRect(plotLeft, plotTop - kZoomBar - 1, plotRight - plotLeft, kZoomBar);
+        ForeColor(ResourceColor(KvResource::KVCOLOR_SELECTOR));
+        FillRect(from, plotTop - kZoomBar - 1, std::max(1, to - from), kZoomBar);
+    }
+    if (ZoomBarSpan(false, from, to)) {
+        ForeColor(ResourceColor(KvResource::KVCOLOR_UNSELECTED));
+        DrawRect(plotRight + 2, plotTop, kZoomBar, plotBottom - plotTop);
+        ForeColor(ResourceColor(KvResource::KVCOLOR_SELECTOR));
+        FillRect(plotRight + 2, from, kZoomBar, std::max(1, to - from));
+    }
 }
 
 void KvBaseView::DrawData(const RECT&) {}

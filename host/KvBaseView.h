@@ -112,7 +112,13 @@ public:
     // The whole picture on the current canvas: background, axes, data, overlay.
     void DrawView(const RECT& area);
     virtual void DrawBackground();
+    // The plot's frame, and the zoom bars the zoom decoration asks for.
     virtual void DrawAxes();
+    void DrawZoomBars();
+    // Where the visible part of a zoomed axis lies along its zoom bar, in pixels; false when
+    // the axis shows no bar (not asked for, or not zoomed).
+    bool ZoomBarSpan(bool xAxis, int& from, int& to) const;
+    static constexpr int kZoomBar = 4;
     virtual void DrawData(const RECT& area);
     // Over the data: the focus case, readouts, and the indication layer.
     virtual void DrawOverlay();

@@ -349,3 +349,23 @@ TEST_F(BaseView, AProgressWindowShowsPassesReportedFromAWorker) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BaseView, ZoomBarsShowTheVisiblePartOfAZoomedAxis) {
+    int from = 0;
+    int to = 0;
+    EXPECT_FALSE(view->ZoomBarSpan(true, from, to)) << "not asked for";
+    view->SetZoomDecoration(KvBaseView::ZoomBarX | KvBaseView::ZoomBarY);
+    EXPECT_FALSE(view->ZoomBarSpan(true, from, to)) << "not zoomed";
+    view->SetZoomXScale(4.0);
+    view->SetZoomYScale(2.0);
+    view->Layout();
+    ASSERT_TRUE(view->ZoomBarSpan(true, from, to));
+    EXPECT_EQ(to - from, (view->plotRight - view->plotLeft) / 4);
+    EXPECT_EQ((from + to) / 2, (view->plotLeft + view->plotRight) / 2);
+    ASSERT_TRUE(view->ZoomBarSpan(false, from, to));
+    EXPECT_EQ(to - from, (view->plotBottom - view->plotTop) / 2);
+}
+
+} // namespace
