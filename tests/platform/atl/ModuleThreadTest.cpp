@@ -1,0 +1,48 @@
+#include "platform/com/ClassFactory.h"
+#include "tests/platform/atl/ModuleFixture.h"
+
+#include <gtest/gtest.h>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ModuleThreadTest = ModuleFixture;
+
+TEST_F(ModuleThreadTest, RacingThreadsGetOneClassObject) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        module.Term();
+        ASSERT_EQ(module.Init(TestObjectMap, nullptr), S_OK);
+        TestCounters::factories = 0;
+        std::vector<IClassFactory*> got(kThreads, nullptr);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                module.GetClassObject(CLSID_TestPlain, IID_IClassFactory,
+                                      reinterpret_cast<void**>(&got[static_cast<size_t>(i)]));
+                CComPtr<IShape> shape;
+                got[static_cast<size_t>(i)]->CreateInstance(nullptr, IID_IShape,
+                                                            reinterpret_cast<void**>(&shape));
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(TestCounters::factories, 1);
+        for (IClassFactory* factory : got) {
+            ASSERT_NE(factory, nullptr);
+            EXPECT_EQ(factory, got[0]);
+        }
+        EXPECT_EQ(module.GetLockCount(), 1) << "clients of the class object hold the server once";
+        for (IClassFactory* factory : got) {
+            factory->Release();
+        }
+        EXPECT_EQ(module.GetLockCount(), 0);
+    }
+}
+
+} // namespace
