@@ -1,5 +1,8 @@
 #include "host/KvVariable.h"
 
+#include "host/KvNoticeBatch.h"
+#include "host/KvTable.h"
+#include "host/base/KvError.h"
 #include "host/base/KvPattern.h"
 
 #include <cfloat>
@@ -111,6 +114,20 @@ const KvVector<KvDate>& KvVariable::DData() const {
         }
     }
     return *dateView_;
+}
+
+void KvVariable::SetCategoryOrder(const std::vector<int>& order) {
+    if (!index_) {
+        throw KvError("?The field %1% has no categories to order", "CatO", {name_});
+    }
+    index_->OrderIs(order);
+    CategoryOrderChanged();
+    if (table_) {
+        // Positions moved: views recompute their layout (Data) and relabel (Name).
+        KvNoticeBatch batch;
+        table_->Publish(KvNotice::Data);
+        table_->Publish(KvNotice::Name);
+    }
 }
 
 void KvVariable::CategoryOrderChanged() {

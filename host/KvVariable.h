@@ -37,6 +37,10 @@ public:
     // The categories of a string field; null for the other types.
     KvStringIndex* StringIndex() const noexcept { return index_.get(); }
 
+    // Gives a string field's categories a new order (see KvStringIndex::OrderIs) for every
+    // reader of the field, and tells the table's connections once. Throws KvError for a
+    // field that is not a string field or an order that is refused; nothing changes then.
+    void SetCategoryOrder(const std::vector<int>& order);
     // Recomputes the representations that depend on the category order.
     void CategoryOrderChanged();
 

@@ -179,6 +179,17 @@ TEST_F(DataPool, CategoryOrderRenumbersTheFieldForEveryReader) {
     EXPECT_EQ(numbers[3], 2.0);
     EXPECT_STREQ(index.CategoryAt(0).Text(), "USA");
 
+    CountingConnection view;
+    view.AddSource(table);
+    origin.SetCategoryOrder({0, 1, 2});
+    EXPECT_EQ(numbers[0], 2.0) << "back in sorted order";
+    EXPECT_EQ(view.received[KvNotice::Data], 1);
+    EXPECT_EQ(view.received[KvNotice::Name], 1);
+    EXPECT_THROW(table->FindField("mpg")->SetCategoryOrder({0}), KvError);
+    EXPECT_THROW(origin.SetCategoryOrder({1, 1, 0}), KvError);
+    EXPECT_EQ(numbers[0], 2.0) << "a refused order leaves the numbers";
+    origin.SetCategoryOrder({2, 1, 0});
+
     for (const std::vector<int>& bad :
          std::vector<std::vector<int>>{{0, 1}, {0, 0, 1}, {0, 1, 3}}) {
         EXPECT_THROW(index.OrderIs(bad), KvError);
