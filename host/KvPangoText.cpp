@@ -22,29 +22,45 @@ PangoFontDescription* Describe(const KvFont& font) {
     return description;
 }
 
-// A context of its own for measuring, one per thread, as pango's font maps are.
-cairo_t* MeasuringContext() {
-    struct Holder {
-        Holder()
-            : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
-              cr(cairo_create(surface)) {}
-        ~Holder() {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
-        }
-        Holder(const Holder&) = delete;
-        Holder& operator=(const Holder&) = delete;
-        cairo_surface_t* surface;
-        cairo_t* cr;
-    };
-    thread_local Holder holder;
-    return holder.cr;
+// Each thread lays out text with a font map and a context of its own, released when the
+// thread ends (pango's default font map of a thread is never released), and measures on
+// a 1 x 1 image.
+struct ThreadFonts {
+    ThreadFonts()
+        : fontMap(pango_cairo_font_map_new()), context(pango_font_map_create_context(fontMap)),
+          surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+          measuring(cairo_create(surface)) {}
+    ~ThreadFonts() {
+        cairo_destroy(measuring);
+        cairo_surface_destroy(surface);
+        g_object_unref(context);
+        g_object_unref(fontMap);
+    }
+    ThreadFonts(const ThreadFonts&) = delete;
+    ThreadFonts& operator=(const ThreadFonts&) = delete;
+
+    PangoFontMap* fontMap;
+    PangoContext* context;
+    cairo_surface_t* surface;
+    cairo_t* measuring;
+};
+
+thread_local std::unique_ptr<ThreadFonts> threadFonts;
+
+ThreadFonts& Fonts() {
+    if (!threadFonts) {
+        threadFonts = std::make_unique<ThreadFonts>();
+    }
+    return *threadFonts;
 }
 
 } // namespace
 
 KvPangoText::KvPangoText(cairo_t* cr, std::string_view text, const KvFont& font)
-    : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
+    : cr_(cr), layout_(nullptr) {
+    PangoContext* context = Fonts().context;
+    pango_cairo_update_context(cr, context);
+    layout_ = pango_layout_new(context);
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
         Describe(font), &pango_font_description_free);
     pango_layout_set_font_description(layout_, description.get());
@@ -78,5 +94,9 @@ void KvPangoText::Show(int x, int y, int options) const {
 }
 
 KvTextExtent KvPangoText::Measure(std::string_view text, const KvFont& font) {
-    return KvPangoText(MeasuringContext(), text, font).Extent();
+    return KvPangoText(Fonts().measuring, text, font).Extent();
+}
+
+void KvPangoText::ReleaseThreadFonts() {
+    threadFonts.reset();
 }

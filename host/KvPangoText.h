@@ -23,6 +23,10 @@ public:
 
     // The extent of `text` measured on an image surface, for measuring outside a drawing.
     static KvTextExtent Measure(std::string_view text, const KvFont& font);
+    // Lets go of the calling thread's fonts now instead of when it ends (no text of the
+    // thread may be alive); a process that checks for leaks calls it before it resets
+    // cairo's caches.
+    static void ReleaseThreadFonts();
 
 private:
     cairo_t* cr_;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,10 +74,11 @@ TEST_F(KvPictureFiles, AnSvgHoldsTheTextAsGlyphReferences) {
     ASSERT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("width=\"120pt\" height=\"70pt\""), std::string::npos);
     std::vector<std::string> uses;
-    const std::regex use("<use xlink:href=\"#(glyph[0-9]+-[0-9]+)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use); it != std::sregex_iterator();
-         ++it) {
-        uses.push_back((*it)[1]);
+    const std::string use = "<use xlink:href=\"#";
+    for (auto at = svg.find(use); at != std::string::npos; at = svg.find(use, at + 1)) {
+        const auto from = at + use.size();
+        uses.push_back(svg.substr(from, svg.find('"', from) - from));
+        EXPECT_EQ(uses.back().rfind("glyph", 0), 0u);
     }
     const std::string title = kTitle;
     ASSERT_EQ(uses.size(), title.size());
