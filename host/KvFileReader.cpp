@@ -15,12 +15,18 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The system's text for an error number (strerror is not safe from several threads).
+std::string SystemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 class FileHandle {
 public:
@@ -49,14 +55,14 @@ struct FileBuffer {
 FileBuffer ReadWholeFile(const std::string& path) {
     const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        throw KvFileError::CannotRead(path, std::strerror(errno));
+        throw KvFileError::CannotRead(path, SystemReason(errno));
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
-        throw KvFileError::CannotRead(path, std::strerror(errno));
+        throw KvFileError::CannotRead(path, SystemReason(errno));
     }
     if (S_ISDIR(status.st_mode)) {
-        throw KvFileError::CannotRead(path, std::strerror(EISDIR));
+        throw KvFileError::CannotRead(path, SystemReason(EISDIR));
     }
     // The size is a first guess only: a file may grow while it is read, and some have none.
     std::size_t capacity = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
@@ -74,7 +80,7 @@ FileBuffer ReadWholeFile(const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
-            throw KvFileError::CannotRead(path, std::strerror(errno));
+            throw KvFileError::CannotRead(path, SystemReason(errno));
         }
         if (got == 0) {
             return buffer;
