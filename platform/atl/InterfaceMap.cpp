@@ -10,6 +10,15 @@ HRESULT Found(IUnknown* unknown, void** object) noexcept {
 
 } // namespace
 
+IUnknown* AtlIdentity(void* self, const AtlInterfaceEntry* entries) noexcept {
+    for (const AtlInterfaceEntry* entry = entries; !entry->IsEnd(); ++entry) {
+        if (entry->cast != nullptr) {
+            return entry->cast(self);
+        }
+    }
+    return nullptr;
+}
+
 HRESULT AtlInternalQueryInterface(void* self, const AtlInterfaceEntry* entries, REFIID iid,
                                   void** object) noexcept {
     if (object == nullptr) {
@@ -17,12 +26,8 @@ HRESULT AtlInternalQueryInterface(void* self, const AtlInterfaceEntry* entries, 
     }
     *object = nullptr;
     if (iid == IID_IUnknown) {
-        for (const AtlInterfaceEntry* entry = entries; !entry->IsEnd(); ++entry) {
-            if (entry->cast != nullptr) {
-                return Found(entry->cast(self), object);
-            }
-        }
-        return E_NOINTERFACE;
+        IUnknown* identity = AtlIdentity(self, entries);
+        return identity == nullptr ? E_NOINTERFACE : Found(identity, object);
     }
     for (const AtlInterfaceEntry* entry = entries; !entry->IsEnd(); ++entry) {
         if (entry->iid != nullptr && *entry->iid != iid) {

@@ -9,8 +9,9 @@
 //         COM_INTERFACE_ENTRY_CHAIN(CBase)               // the map of a base class
 //     END_COM_MAP()
 //
-// IUnknown answers the first entry, so it is the same pointer whichever interface it is asked
-// through (the object's identity). END_COM_MAP leaves QueryInterface, AddRef and Release
+// IUnknown answers the first entry (the first plain one, if the map starts with an aggregated
+// or chained entry), so it is the same pointer whichever interface it is asked through: the
+// object's identity. END_COM_MAP leaves QueryInterface, AddRef and Release
 // pure: the class is completed by CComObject, CComAggObject or CComContainedObject.
 #pragma once
 
@@ -28,6 +29,8 @@ struct AtlInterfaceEntry {
     bool IsEnd() const noexcept { return iid == nullptr && cast == nullptr && query == nullptr; }
 };
 
+// The identity of the map's class `self`: the interface of the first plain entry.
+IUnknown* AtlIdentity(void* self, const AtlInterfaceEntry* entries) noexcept;
 // Walks `entries` (ended by an all-null entry) for `iid` on the map's class `self`; the
 // interface found gets one reference.
 HRESULT AtlInternalQueryInterface(void* self, const AtlInterfaceEntry* entries, REFIID iid,
@@ -83,9 +86,9 @@ public:                                                                         
     HRESULT _InternalQueryInterface(REFIID iid, void** object) noexcept {                          \
         return AtlInternalQueryInterface(this, _GetEntries(), iid, object);                        \
     }                                                                                              \
-    /* The object's identity: the interface of the first entry. */                                 \
+    /* The object's identity, what QueryInterface answers for IUnknown. */                         \
     IUnknown* GetUnknown() noexcept {                                                              \
-        return _GetEntries()[0].cast(this);                                                        \
+        return AtlIdentity(this, _GetEntries());                                                   \
     }                                                                                              \
     HRESULT QueryInterface(REFIID iid, void** object) override = 0;                                \
     ULONG AddRef() override = 0;                                                                   \

@@ -46,7 +46,7 @@ TEST_F(ObjectTest, EveryMapEntryAnswersAndIdentityIsTheFirst) {
     CComPtr<IUnknown> alias;
     ASSERT_EQ(widget->QueryInterface(IID_IShapeAlias, reinterpret_cast<void**>(&alias)), S_OK);
     EXPECT_EQ(alias.p, static_cast<IUnknown*>(Query<IShape>(widget).p))
-        << "a second IID on the same part";
+        << "a second IID on the same part, and the first of two entries for it";
 }
 
 TEST_F(ObjectTest, AnInterfaceNotInTheMapIsRefused) {

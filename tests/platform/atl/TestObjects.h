@@ -116,8 +116,9 @@ public:
 
     BEGIN_COM_MAP(CTestWidget)
     COM_INTERFACE_ENTRY(IShape)
-    COM_INTERFACE_ENTRY_IID(IID_IShapeAlias, IShape)
+    COM_INTERFACE_ENTRY2_IID(IID_IShapeAlias, IUnknown, IShape)
     COM_INTERFACE_ENTRY(IColour)
+    COM_INTERFACE_ENTRY_IID(IID_IShapeAlias, IColour)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY(IObjectSafety)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
