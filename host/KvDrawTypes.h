@@ -36,12 +36,12 @@ enum KvDrawOption : int {
     KVDRAW_LEFT = 0x0,     // the text starts at x
     KVDRAW_CENTER = 0x1,   // the text is centred on x
     KVDRAW_RIGHT = 0x2,    // the text ends at x
-    KVDRAW_HMASK = 0x3,    //
+    KVDRAW_HMASK = 0x3,    // the horizontal bits
     KVDRAW_MIDDLE = 0x0,   // the text's line is centred on y
     KVDRAW_TOP = 0x4,      // the text's top is at y
     KVDRAW_BASELINE = 0x8, // the text's baseline is at y
     KVDRAW_BOTTOM = 0xC,   // the text's bottom is at y
-    KVDRAW_VMASK = 0xC,    //
+    KVDRAW_VMASK = 0xC,    // the vertical bits
     // Turned 90 degrees counter-clockwise (reading upward), around the reference point; the
     // alignment bits still speak of the text's own left, right, top and bottom.
     KVDRAW_ROTATE90 = 0x10,

@@ -43,10 +43,11 @@ void DrawOn(cairo_surface_t* surface, KvWindow& window, int width, int height,
             }
         } session{window, outer};
         const KvColor pen = window.ForeColor();
+        const double alpha = window.ForeAlpha();
         window.BeginDraw(canvas);
         window.ForeColor(window.BackColor());
         window.FillRect(0, 0, width, height);
-        window.ForeColor(pen);
+        window.ForeColor(pen, alpha);
         draw(window);
     }
     cairo_surface_flush(surface);

@@ -25,7 +25,8 @@ public:
     // The largest radius kept as a picture; larger glyphs are drawn as paths.
     static constexpr int kMaxRadius = 64;
 
-    // The picture of `glyph` in `color` (radius 0 .. kMaxRadius), made on first use.
+    // The picture of `glyph` in `color` (radius 0 .. kMaxRadius), made on first use; valid
+    // until the thread's next call (a full cache starts afresh).
     static const KvSprite& For(KvGlyph glyph, KvColor color);
 
     int Size() const noexcept { return size_; }

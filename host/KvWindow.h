@@ -48,6 +48,7 @@ public:
     // The pen colour (no colour means the resource foreground); alpha 0 .. 1.
     void ForeColor(KvColor color, double alpha = 1.0);
     KvColor ForeColor() const noexcept { return foreColor_; }
+    double ForeAlpha() const noexcept { return foreAlpha_; }
     // The colour behind outlined texts and inside text boxes (resource background at first).
     void BackColor(KvColor color);
     KvColor BackColor() const noexcept { return backColor_; }

@@ -3,6 +3,8 @@
 #include "host/KvGlyphShape.h"
 #include "tests/host/DrawTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -108,20 +110,41 @@ TEST(KvSprite, TurnedOrScaledContextsAndLargeGlyphsDrawPaths) {
     EXPECT_EQ(image.Pixel(50, 50), kRedPixel);
 }
 
-TEST(KvSprite, ACanvasMovedByWholePixelsStampsWhereCairoDraws) {
-    TestImage stamped(40, 30);
-    TestImage drawn(40, 30, KvCairoCanvas::Stamping::Paths);
-    for (TestImage* image : {&stamped, &drawn}) {
-        cairo_translate(image->Cairo(), 7, 5);
-        KvCairoCanvas moved(image->Cairo(), 20, 20,
-                            image == &stamped ? KvCairoCanvas::Stamping::Sprites
-                                              : KvCairoCanvas::Stamping::Paths);
-        moved.Stamp({7, 4}, 3, 3, KvColor(0, 0, 0));
+// The largest difference of one byte between two pictures.
+int LargestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        largest = std::max(largest, std::abs(int{a[i]} - int{b[i]}));
     }
-    stamped.Finish();
-    drawn.Finish();
-    EXPECT_EQ(Bytes(stamped.Surface()), Bytes(drawn.Surface()));
-    EXPECT_NE(stamped.Inked(), 0);
+    return largest;
+}
+
+// On a plain background a stamp gives the pixels of the same glyph drawn as a path, also
+// on a canvas moved by whole pixels (a child window's). Where two strokes of one glyph
+// cross (the cross), the picture blends them before the background does, which may round
+// one level differently.
+TEST(KvSprite, AStampDrawsTheGlyphsPathPixels) {
+    for (int style = 0; style < KvGlyphShape::kShapeCount; ++style) {
+        for (const KvColor color :
+             {KvColor(0, 0, 0), KvColor(228, 26, 28), KvColor(55, 126, 184)}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " colour " << color.ToString());
+            TestImage stamped(40, 30);
+            TestImage drawn(40, 30, KvCairoCanvas::Stamping::Paths);
+            for (TestImage* image : {&stamped, &drawn}) {
+                cairo_translate(image->Cairo(), 7, 5);
+                KvCairoCanvas moved(image->Cairo(), 20, 20,
+                                    image == &stamped ? KvCairoCanvas::Stamping::Sprites
+                                                      : KvCairoCanvas::Stamping::Paths);
+                moved.Stamp({style, 4}, 3, 3, color);
+                moved.Stamp({style, 2}, 12, 10, color);
+            }
+            stamped.Finish();
+            drawn.Finish();
+            EXPECT_LE(LargestDifference(Bytes(stamped.Surface()), Bytes(drawn.Surface())),
+                      style == KvGlyphShape::Cross ? 1 : 0);
+            EXPECT_NE(stamped.Inked(), 0);
+        }
+    }
 }
 
 } // namespace
