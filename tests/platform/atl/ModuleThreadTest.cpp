@@ -45,4 +45,30 @@ TEST_F(ModuleThreadTest, RacingThreadsGetOneClassObject) {
     }
 }
 
+TEST_F(ModuleThreadTest, MultiThreadedObjectCountsAtomically) {
+    CComPtr<IShape> shared;
+    ASSERT_EQ(CTestPlain::CreateInstance(&shared), S_OK);
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int n = 0; n < 2000; ++n) {
+                CComPtr<IUnknown> unknown;
+                shared->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
+                CComPtr<IShape> copy(shared);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(shared->AddRef(), 2u) << "no count was lost";
+    shared->Release();
+    EXPECT_EQ(module.GetLockCount(), 1);
+    shared.Release();
+    EXPECT_EQ(module.GetLockCount(), 0);
+}
+
 } // namespace
