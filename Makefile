@@ -31,13 +31,16 @@ test-asan: deps
 # The tests labelled "threads", under ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DORREL_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread-tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
 
 test: test-plain test-asan test-tsan
 
 bench: build
 	$(BUILD)/bin/bench-containers
+	$(BUILD)/bin/bench-load
+	bench/load-vs-pandas.sh $(BUILD)
+	$(BUILD)/bin/bench-draw
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
