@@ -1,7 +1,5 @@
 #include "platform/atl/CAtlModule.h"
 
-#include <utility>
-
 namespace {
 
 std::atomic<CAtlModule*> currentModule{nullptr};
@@ -29,15 +27,15 @@ HRESULT CAtlModule::Init(const AtlObjectMapEntry* map, HINSTANCE instance) {
     }
     std::vector<ClassEntry> classes;
     for (const AtlObjectMapEntry* entry = map; !entry->IsEnd(); ++entry) {
-        classes.push_back(ClassEntry{entry, nullptr});
+        classes.push_back(ClassEntry{entry, nullptr, nullptr});
     }
     moduleInstance_.store(instance);
     resourceInstance_.store(instance);
-    std::vector<ClassEntry> old;
     {
         std::lock_guard lock(mutex_);
-        old = std::exchange(classes_, std::move(classes));
+        classes.swap(classes_);
     }
+    releaseAll(classes);
     return S_OK;
 }
 
@@ -47,9 +45,9 @@ void CAtlModule::Term() noexcept {
     std::vector<ClassEntry> old;
     {
         std::lock_guard lock(mutex_);
-        old = std::move(classes_);
-        classes_.clear();
+        old.swap(classes_);
     }
+    releaseAll(old);
 }
 
 LONG CAtlModule::Lock() noexcept {
@@ -81,10 +79,8 @@ HRESULT CAtlModule::GetClassObject(REFCLSID clsid, REFIID iid, void** object) {
         if (entry == nullptr) {
             return CLASS_E_CLASSNOTAVAILABLE;
         }
-        if (!entry->classObject) {
-            const HRESULT hr =
-                entry->map->getClassObject(entry->map->createInstance, IID_IUnknown,
-                                           reinterpret_cast<void**>(&entry->classObject));
+        if (entry->classObject == nullptr) {
+            const HRESULT hr = cacheClassObject(*entry);
             if (FAILED(hr)) {
                 return hr;
             }
@@ -161,6 +157,41 @@ const CAtlModule::ClassEntry* CAtlModule::find(REFCLSID clsid) const {
         }
     }
     return nullptr;
+}
+
+HRESULT CAtlModule::cacheClassObject(ClassEntry& entry) {
+    CComPtr<IUnknown> made;
+    const HRESULT hr = entry.map->getClassObject(entry.map->createInstance, IID_IUnknown,
+                                                 reinterpret_cast<void**>(&made));
+    if (FAILED(hr)) {
+        return hr;
+    }
+    IAtlCachedObject* cached = nullptr;
+    if (SUCCEEDED(made->QueryInterface(IID_IAtlCachedObject, reinterpret_cast<void**>(&cached)))) {
+        // The cache's reference is this one; `made`'s goes when it goes out of scope.
+        entry.cached = cached;
+        entry.classObject = made;
+    } else {
+        entry.classObject = made.Detach();
+    }
+    return S_OK;
+}
+
+void CAtlModule::ClassEntry::Release() noexcept {
+    if (cached != nullptr) {
+        cached->ReleaseFromCache();
+    } else if (classObject != nullptr) {
+        classObject->Release();
+    }
+    cached = nullptr;
+    classObject = nullptr;
+}
+
+void CAtlModule::releaseAll(std::vector<ClassEntry>& classes) noexcept {
+    for (ClassEntry& entry : classes) {
+        entry.Release();
+    }
+    classes.clear();
 }
 
 HRESULT CAtlModule::updateRegistry(BOOL doRegister) {

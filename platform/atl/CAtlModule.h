@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/atl/AtlObjectMap.h"
+#include "platform/atl/IAtlCachedObject.h"
 #include "platform/com/Unknown.h"
 #include "platform/win/WinDefs.h"
 
@@ -65,14 +66,23 @@ public:
     HRESULT UpdateRegistryFromResource(UINT resourceId, BOOL doRegister);
 
 private:
+    // One class of the table and its cached class object, which the entry holds by one
+    // reference: through `cached` when the class object is a cached one, else through
+    // `classObject` itself.
     struct ClassEntry {
-        const AtlObjectMapEntry* map;
-        CComPtr<IUnknown> classObject;
+        const AtlObjectMapEntry* map = nullptr;
+        IUnknown* classObject = nullptr;
+        IAtlCachedObject* cached = nullptr;
+
+        void Release() noexcept;
     };
 
     ClassEntry* find(REFCLSID clsid);
     const ClassEntry* find(REFCLSID clsid) const;
+    // Makes the class object of `entry` and keeps it; called with the lock held.
+    HRESULT cacheClassObject(ClassEntry& entry);
     HRESULT updateRegistry(BOOL doRegister);
+    static void releaseAll(std::vector<ClassEntry>& classes) noexcept;
 
     std::atomic<LONG> lockCount_{0};
     std::atomic<HINSTANCE> moduleInstance_{nullptr};

@@ -85,22 +85,31 @@ TEST_F(ModuleTest, LockCountAndUnloadAnswer) {
 }
 
 TEST_F(ModuleTest, TermReleasesClassObjects) {
-    CComPtr<IClassFactory> kept = Factory(module, CLSID_TestPlain);
+    Factory(module, CLSID_TestPlain);
     module.Term();
-    // The server is going away: the class object still works for the client that holds it,
-    // but no longer counts in the module.
-    EXPECT_EQ(module.GetLockCount(), 0);
-    CComPtr<IShape> shape;
-    EXPECT_EQ(kept->CreateInstance(nullptr, IID_IShape, reinterpret_cast<void**>(&shape)), S_OK);
-    shape.Release();
-    kept.Release();
+    EXPECT_EQ(TestCounters::factoriesGone, 1) << "only the cache held it";
     void* object = nullptr;
     EXPECT_EQ(module.GetClassObject(CLSID_TestPlain, IID_IClassFactory, &object),
               CLASS_E_CLASSNOTAVAILABLE)
         << "the table is gone";
+
     EXPECT_EQ(module.Init(TestObjectMap, nullptr), S_OK);
-    EXPECT_TRUE(Factory(module, CLSID_TestPlain));
+    CComPtr<IClassFactory> kept = Factory(module, CLSID_TestPlain);
     EXPECT_EQ(TestCounters::factories, 2) << "a fresh class object after Init";
+    module.Term();
+    EXPECT_EQ(TestCounters::factoriesGone, 1) << "a client still holds it";
+    EXPECT_EQ(module.GetLockCount(), 1) << "and so still holds the server";
+    EXPECT_EQ(module.DllCanUnloadNow(), S_FALSE);
+    CComPtr<IShape> shape;
+    EXPECT_EQ(kept->CreateInstance(nullptr, IID_IShape, reinterpret_cast<void**>(&shape)), S_OK);
+    EXPECT_EQ(module.GetLockCount(), 2);
+    shape.Release();
+    CComPtr<IClassFactory> second(kept);
+    second.Release();
+    EXPECT_EQ(module.GetLockCount(), 1);
+    kept.Release();
+    EXPECT_EQ(TestCounters::factoriesGone, 2);
+    EXPECT_EQ(module.GetLockCount(), 0);
 }
 
 TEST_F(ModuleTest, ProgIdAndResourceInstance) {

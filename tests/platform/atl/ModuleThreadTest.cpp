@@ -1,6 +1,7 @@
 #include "platform/com/ClassFactory.h"
 #include "tests/platform/atl/ModuleFixture.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <latch>
 #include <thread>
@@ -43,6 +44,40 @@ TEST_F(ModuleThreadTest, RacingThreadsGetOneClassObject) {
         }
         EXPECT_EQ(module.GetLockCount(), 0);
     }
+}
+
+TEST_F(ModuleThreadTest, ClientsAndTeardownRaceWithoutLosingALock) {
+    constexpr int kThreads = 3;
+    std::atomic<bool> stop{false};
+    std::atomic<int> got{0};
+    std::latch start(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            while (!stop) {
+                CComPtr<IClassFactory> factory;
+                if (SUCCEEDED(module.GetClassObject(CLSID_TestPlain, IID_IClassFactory,
+                                                    reinterpret_cast<void**>(&factory)))) {
+                    CComPtr<IClassFactory> copy(factory);
+                    ++got;
+                }
+            }
+        });
+    }
+    start.arrive_and_wait();
+    // Until the clients have been served often enough between the teardowns.
+    for (int round = 0; round < 100000 && (round < 200 || got < 2000); ++round) {
+        module.Term();
+        module.Init(TestObjectMap, nullptr);
+    }
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    module.Term();
+    EXPECT_EQ(module.GetLockCount(), 0);
+    EXPECT_EQ(TestCounters::factories, TestCounters::factoriesGone);
 }
 
 TEST_F(ModuleThreadTest, MultiThreadedObjectCountsAtomically) {

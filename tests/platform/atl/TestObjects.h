@@ -65,12 +65,14 @@ struct TestCounters {
     static inline std::atomic<int> live{0};
     static inline std::atomic<int> finalReleases{0};
     static inline std::atomic<int> factories{0};
+    static inline std::atomic<int> factoriesGone{0};
     static inline HRESULT failConstruct = S_OK;
 
     static void Reset() {
         live = 0;
         finalReleases = 0;
         factories = 0;
+        factoriesGone = 0;
         failConstruct = S_OK;
     }
 };
@@ -160,6 +162,7 @@ public:
 class CCountingFactory : public CComClassFactory {
 public:
     CCountingFactory() { ++TestCounters::factories; }
+    ~CCountingFactory() override { ++TestCounters::factoriesGone; }
 };
 
 class CTestPlain : public IShape,
