@@ -1,0 +1,72 @@
+// KvCompoundStorage: an IStorage kept in memory and read from and written to OLE2 compound
+// files (the structured storage format) through libgsf. It holds streams and nested
+// storages by name; a stream handed out is a MemoryStream over the element's bytes.
+//
+// Changes stay in memory until the root storage commits: Commit writes the whole tree to a
+// new file beside the target and renames it over the target, so a failed save leaves the
+// old file whole. A nested storage's Commit does nothing of its own (its changes reach the
+// file with the root's). Element names are compared exactly (case matters), are 1 to 31
+// UTF-16 units and hold none of / \ : !. Revert is not offered: to drop changes, release
+// the storage without committing.
+#pragma once
+
+#include "platform/com/Persist.h"
+
+#include <atomic>
+#include <map>
+#include <span>
+#include <string>
+
+class KvCompoundStorage final : public IStorage {
+public:
+    // A new empty storage whose Commit writes the compound file `path`.
+    static HRESULT Create(const std::string& path, IStorage** out) noexcept;
+    // The storage in the compound file `path`. With STGM_READ the storage and its streams
+    // refuse changes (STG_E_ACCESSDENIED) and the streams opened from them are copies; with
+    // STGM_READWRITE Commit rewrites the file.
+    // A file that is not a compound file: STG_E_INVALIDHEADER with error information.
+    static HRESULT Open(const std::string& path, DWORD mode, IStorage** out) noexcept;
+    // The storage in a compound file's bytes, read only.
+    static HRESULT OpenMemory(std::span<const BYTE> bytes, IStorage** out) noexcept;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT CreateStream(LPCOLESTR name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                         IStream** out) override;
+    HRESULT OpenStream(LPCOLESTR name, void* reserved1, DWORD mode, DWORD reserved2,
+                       IStream** out) override;
+    HRESULT CreateStorage(LPCOLESTR name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                          IStorage** out) override;
+    HRESULT OpenStorage(LPCOLESTR name, IStorage* priority, DWORD mode, LPOLESTR* exclude,
+                        DWORD reserved, IStorage** out) override;
+    HRESULT Commit(DWORD flags) override;
+    HRESULT Revert() override;
+    HRESULT DestroyElement(LPCOLESTR name) override;
+    HRESULT RenameElement(LPCOLESTR oldName, LPCOLESTR newName) override;
+    HRESULT SetClass(REFCLSID clsid) override;
+    HRESULT Stat(STATSTG* stat, DWORD flags) override;
+
+private:
+    struct Element {
+        CComPtr<IStream> stream;
+        CComPtr<KvCompoundStorage> storage;
+    };
+
+    KvCompoundStorage(std::u16string name, bool writable);
+    ~KvCompoundStorage() = default;
+
+    static HRESULT Read(void* input, const std::string& what, bool writable, IStorage** out);
+    void ReadTree(void* infile, int depth);
+    void WriteTree(void* outfile) const;
+    HRESULT WriteFile() const;
+
+    std::atomic<ULONG> refs_{1};
+    std::u16string name_;
+    // The file Commit writes; empty for a nested storage or one read from memory.
+    std::string path_;
+    bool writable_;
+    CLSID clsid_{};
+    std::map<std::u16string, Element> elements_;
+};

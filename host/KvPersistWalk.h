@@ -1,0 +1,38 @@
+// The walkers that save and load a control through its persistent property map: into and
+// out of a property bag, a stream, and a storage (whose stream "Contents" holds the stream
+// form). Each is given the map, the control object the map belongs to (`self`, for the
+// map's data entries: the extent `_cx`/`_cy` and any member stored directly) and the
+// control's IUnknown, through which every other entry is read and written by its DISPID on
+// the control's IDispatch: a property get on save, a property put on load.
+//
+// Loading reads and checks everything first (the whole stream, every bag entry with the
+// type the control's property has), so a truncated, corrupted or foreign input changes
+// nothing. Then it replays the puts in map order, so a later entry sees the effects of the
+// earlier ones. A property the input lacks is skipped and keeps its value. When a put fails
+// the load stops with that HRESULT and the control's error information, and the entries
+// put before it are put back to the values they had, in map order.
+//
+// Every walker answers an HRESULT and sets error information on failure; none throws.
+#pragma once
+
+#include "platform/atl/PropertyMap.h"
+#include "platform/com/Persist.h"
+
+#include <span>
+
+using KvPropertyMap = std::span<const ATL_PROPMAP_ENTRY>;
+
+HRESULT KvIPersistPropertyBag_Load(KvPropertyMap map, void* self, IUnknown* unknown,
+                                   IPropertyBag* bag, IErrorLog* log);
+HRESULT KvIPersistPropertyBag_Save(KvPropertyMap map, void* self, IUnknown* unknown,
+                                   IPropertyBag* bag);
+HRESULT KvIPersistStreamInit_Load(KvPropertyMap map, void* self, IUnknown* unknown,
+                                  IStream* stream);
+HRESULT KvIPersistStreamInit_Save(KvPropertyMap map, void* self, IUnknown* unknown,
+                                  IStream* stream);
+// The stream "Contents" of `storage`: created (or replaced) on save, opened on load.
+HRESULT KvIPersistStorage_Load(KvPropertyMap map, void* self, IUnknown* unknown, IStorage* storage);
+HRESULT KvIPersistStorage_Save(KvPropertyMap map, void* self, IUnknown* unknown, IStorage* storage);
+// The size of the stream KvIPersistStreamInit_Save would write now.
+HRESULT KvIPersistStreamInit_GetSizeMax(KvPropertyMap map, void* self, IUnknown* unknown,
+                                        ULARGE_INTEGER* size);
