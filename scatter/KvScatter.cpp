@@ -1,0 +1,1188 @@
+#include "scatter/KvScatter.h"
+
+#include "host/KvAccessTable.h"
+#include "host/KvCaseIterator.h"
+#include "host/KvFormat.h"
+#include "host/KvResourceLibrary.h"
+#include "host/KvTable.h"
+#include "host/KvTransaction.h"
+#include "host/KvTransform.h"
+#include "scatter/KvScatterRange.h"
+#include "scatter/KvScatterTrend.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kMissing = -DBL_MAX;
+constexpr int kHelpId = 1010;
+constexpr int kMaxPointPixels = 40;
+constexpr int kNearestReach = 400; // squared pixels: a click finds a row up to 20 pixels away
+constexpr int kDefaultSpread = 1000;
+
+// The menu of the view: transforms, jitter and point size for both axes (or the axis the
+// menu was opened over), and the same for each axis alone.
+constexpr KvMenuRecord kGeneralMenu[] = {
+    {5058, KvScatter<double, double>::CmdLinear, 1, 0},
+    {5068, KvScatter<double, double>::CmdRoot, 1, 0},
+    {5006, KvScatter<double, double>::CmdLog, 1, 0},
+    KvMenu::kSeparator,
+    {5071, KvScatter<double, double>::CmdJitter, 0, 0},
+    {5074, KvScatter<double, double>::CmdUnjitter, 0, 0},
+    KvMenu::kSeparator,
+    {5077, KvScatter<double, double>::CmdLargerPoints, 0, 0},
+    {5078, KvScatter<double, double>::CmdSmallerPoints, 0, 0},
+};
+constexpr KvMenuRecord kXAxisMenu[] = {
+    {5064, KvScatter<double, double>::CmdLinearX, 0, 0},
+    {5069, KvScatter<double, double>::CmdRootX, 0, 0},
+    {5066, KvScatter<double, double>::CmdLogX, 0, 0},
+    KvMenu::kSeparator,
+    {5072, KvScatter<double, double>::CmdJitterX, 0, 0},
+    {5075, KvScatter<double, double>::CmdUnjitterX, 0, 0},
+    KvMenu::kSeparator,
+    {5077, KvScatter<double, double>::CmdLargerPoints, 0, 0},
+    {5078, KvScatter<double, double>::CmdSmallerPoints, 0, 0},
+};
+constexpr KvMenuRecord kYAxisMenu[] = {
+    {5065, KvScatter<double, double>::CmdLinearY, 0, 0},
+    {5070, KvScatter<double, double>::CmdRootY, 0, 0},
+    {5067, KvScatter<double, double>::CmdLogY, 0, 0},
+    KvMenu::kSeparator,
+    {5073, KvScatter<double, double>::CmdJitterY, 0, 0},
+    {5076, KvScatter<double, double>::CmdUnjitterY, 0, 0},
+    KvMenu::kSeparator,
+    {5077, KvScatter<double, double>::CmdLargerPoints, 0, 0},
+    {5078, KvScatter<double, double>::CmdSmallerPoints, 0, 0},
+};
+
+const char* menuFallback(int label) {
+    switch (label) {
+    case 5058:
+        return "?Linear";
+    case 5064:
+        return "?Linear X";
+    case 5065:
+        return "?Linear Y";
+    case 5068:
+        return "?Root";
+    case 5069:
+        return "?Root X";
+    case 5070:
+        return "?Root Y";
+    case 5006:
+        return "?Log";
+    case 5066:
+        return "?Log X";
+    case 5067:
+        return "?Log Y";
+    case 5071:
+        return "?Jitter";
+    case 5072:
+        return "?Jitter X";
+    case 5073:
+        return "?Jitter Y";
+    case 5074:
+        return "?Unjitter";
+    case 5075:
+        return "?Unjitter X";
+    case 5076:
+        return "?Unjitter Y";
+    case 5077:
+        return "?Larger Points";
+    case 5078:
+        return "?Smaller Points";
+    default:
+        return nullptr;
+    }
+}
+
+// The label an item of the general menu shows while the menu points at one axis.
+int axisLabel(int label, KvScatter<double, double>::Axis axis) {
+    using Axis = KvScatter<double, double>::Axis;
+    struct Row {
+        int general, x, y;
+    };
+    constexpr Row rows[] = {{5058, 5064, 5065},
+                            {5068, 5069, 5070},
+                            {5006, 5066, 5067},
+                            {5071, 5072, 5073},
+                            {5074, 5075, 5076}};
+    for (const Row& row : rows) {
+        if (row.general == label) {
+            return axis == Axis::X ? row.x : axis == Axis::Y ? row.y : label;
+        }
+    }
+    return label;
+}
+
+KvTable* checkedTable(const std::vector<KvRef<KvVariable>>& fields) {
+    if (fields.size() < 2 || !fields[0] || !fields[1]) {
+        throw KvError("?A scatter plot needs an X field and a Y field", "Fild");
+    }
+    if (fields[0]->Table() == nullptr || fields[0]->Table() != fields[1]->Table()) {
+        throw KvError("?The fields %1% and %2% are not of one table", "Fild",
+                      {fields[0]->Name(), fields[1]->Name()});
+    }
+    return fields[0]->Table();
+}
+
+template <typename T>
+const T* raw(const KvVector<T>& vector) {
+    return static_cast<const KvManualVector<T>&>(vector).Data();
+}
+
+// The transform of a present value, without a call for the linear axis.
+inline double transformed(double value, int transform) {
+    return transform == KvTransform::Linear ? value : KvTransform::tr(value, transform);
+}
+
+// A pixel coordinate from a position that may lie far outside any window.
+inline int toPixel(double v) {
+    constexpr double limit = 1e9;
+    if (!(v < limit)) {
+        return static_cast<int>(limit);
+    }
+    if (v < -limit) {
+        return -static_cast<int>(limit);
+    }
+    return static_cast<int>(v);
+}
+
+bool isCategoryField(const KvVariable& field) {
+    return field.Type() == KvDatatypeString;
+}
+
+} // namespace
+
+// ---- Construction ----
+
+KvScatter<double, double>::KvScatter(KvCharStar title, HWND window,
+                                     const std::vector<KvRef<KvVariable>>& fields, int flag)
+    : KvBaseView(title, window, checkedTable(fields), 7, 0x5F, 0xF, 0), KvTiming(200),
+      xField_(fields[0].get()), yField_(fields[1].get()),
+      glyphs_(*this, largestGlyph_, smallestGlyph_), flag_(flag), cursorX_(kMissing),
+      cursorY_(kMissing) {
+    AddSource(xField_->Table());
+    AddSource(yField_->Table());
+    DeclareParameters();
+    KvTable* table = Table();
+    DefineSlot("GlyphSizeField", "the field whose values size the glyphs", table, KvDatatypeReal,
+               5);
+    DefineSlot("GlyphStyleField", "the field whose categories choose the glyph shapes", table,
+               KvDatatypeInteger | KvDatatypeString, 3);
+    DefineSlot("Label", "the field that labels the rows", table, KvDatatypeString, 1);
+    glyphSizeName_ = KvCharString("");
+    glyphStyleName_ = KvCharString("");
+    recompute();
+    Layout();
+}
+
+KvScatter<double, double>::~KvScatter() = default;
+
+int KvScatter<double, double>::HelpID(int, int) {
+    return kHelpId;
+}
+
+// ---- Data model and ranges ----
+
+void KvScatter<double, double>::SetDeviceFactor(bool xAxis, double factor) noexcept {
+    if (factor > 0 && std::isfinite(factor)) {
+        (xAxis ? xFactor_ : yFactor_) = factor;
+    }
+}
+
+int KvScatter<double, double>::XPixel(double tx) const noexcept {
+    return toPixel((tx + xOffset()) * xScale());
+}
+
+int KvScatter<double, double>::YPixel(double ty) const noexcept {
+    return toPixel((yOffset() - ty) * yScale());
+}
+
+bool KvScatter<double, double>::PixelOf(int row, int& px, int& py) const {
+    if (row < 0 || row >= Table()->Length()) {
+        return false;
+    }
+    const double x = raw(xField_->FData())[row];
+    const double y = raw(yField_->FData())[row];
+    if (x == kMissing || y == kMissing) {
+        return false;
+    }
+    const double tx = transformed(x, xTransform_);
+    const double ty = transformed(y, yTransform_);
+    if (tx == kMissing || ty == kMissing) {
+        return false;
+    }
+    const double k = yFactor_ / 100;
+    const double jx = xJitter_ ? xJitter_->Data()[row] * k : 0.0;
+    const double jy = yJitter_ ? yJitter_->Data()[row] * k : 0.0;
+    px = toPixel((tx + xOffset()) * xScale() + jx);
+    py = toPixel((yOffset() - ty) * yScale() + jy);
+    return true;
+}
+
+KvScatter<double, double>::ValidRows KvScatter<double, double>::validRows(bool selectedOnly) const {
+    ValidRows valid;
+    KvCaseIterator cases(*Table(), {xField_.get(), yField_.get()},
+                         selectedOnly ? KvCaseIterator::SelectedValid : KvCaseIterator::ShownValid);
+    const double* xs = raw(xField_->FData());
+    const double* ys = raw(yField_->FData());
+    int row = 0;
+    while (cases.NextValid(row)) {
+        // Values outside a transform's domain (the logarithm of a value that is not
+        // positive) have no place on the axis: such rows count as missing.
+        const double tx = transformed(xs[row], xTransform_);
+        const double ty = transformed(ys[row], yTransform_);
+        if (tx != kMissing && ty != kMissing) {
+            valid.rows.push_back(row);
+            valid.tx.push_back(tx);
+            valid.ty.push_back(ty);
+        }
+    }
+    return valid;
+}
+
+void KvScatter<double, double>::computeRanges() {
+    const ValidRows valid = validRows(false);
+    const double* xs = raw(xField_->FData());
+    const double* ys = raw(yField_->FData());
+    double xLow = DBL_MAX;
+    double xHigh = -DBL_MAX;
+    double yLow = DBL_MAX;
+    double yHigh = -DBL_MAX;
+    for (int row : valid.rows) {
+        xLow = std::min(xLow, xs[row]);
+        xHigh = std::max(xHigh, xs[row]);
+        yLow = std::min(yLow, ys[row]);
+        yHigh = std::max(yHigh, ys[row]);
+    }
+    if (valid.rows.empty()) {
+        // Nothing to show: around the first row's values when it has them, else around 0.
+        const bool hasRows = Table()->Length() > 0;
+        xLow = xHigh = hasRows && xs[0] != kMissing ? xs[0] : 0.0;
+        yLow = yHigh = hasRows && ys[0] != kMissing ? ys[0] : 0.0;
+    }
+    KvScatterRange::Settle(xLow, xHigh, xTransform_);
+    KvScatterRange::Settle(yLow, yHigh, yTransform_);
+    xMin_ = xLow;
+    xMax_ = xHigh;
+    yMin_ = yLow;
+    yMax_ = yHigh;
+    tXMin_ = tr(xMin_, xTransform_);
+    tXMax_ = tr(xMax_, xTransform_);
+    tYMin_ = tr(yMin_, yTransform_);
+    tYMax_ = tr(yMax_, yTransform_);
+    XAxis().SetScaleExtremes(tXMin_, tXMax_);
+    YAxis().SetScaleExtremes(tYMin_, tYMax_);
+}
+
+void KvScatter<double, double>::recompute() {
+    computeRanges();
+    computeTrend(false);
+    computeTrend(true);
+    readCategoryOrders();
+    Restart();
+}
+
+bool KvScatter<double, double>::readCategoryOrders() {
+    bool changed = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        const KvStringIndex* index = axisField(axis)->StringIndex();
+        const std::vector<int> order = index ? index->OrderWas() : std::vector<int>{};
+        KvAutoVector<int>& kept = axis == 0 ? xCategoryOrder_ : yCategoryOrder_;
+        bool same = kept.count == static_cast<int>(order.size());
+        for (int i = 0; same && i < kept.count; ++i) {
+            same = kept[i] == order[static_cast<std::size_t>(i)];
+        }
+        if (!same) {
+            changed = true;
+            kept.Count(0);
+            for (int position : order) {
+                kept.Append(position);
+            }
+        }
+    }
+    return changed;
+}
+
+const KvVariable* KvScatter<double, double>::axisField(int axis) const {
+    if (axis != 0 && axis != 1) {
+        throw KvError("?A scatter plot has no axis %1%", "Axis", {std::int64_t{axis}});
+    }
+    return axis == 0 ? xField_.get() : yField_.get();
+}
+
+std::vector<int> KvScatter<double, double>::CategoryOrder(int axis) const {
+    axisField(axis);
+    const KvAutoVector<int>& kept = axis == 0 ? xCategoryOrder_ : yCategoryOrder_;
+    std::vector<int> order;
+    for (int i = 0; i < kept.count; ++i) {
+        order.push_back(kept[i]);
+    }
+    return order;
+}
+
+void KvScatter<double, double>::SetCategoryOrder(int axis, const std::vector<int>& order) {
+    const KvVariable* field = axisField(axis);
+    KvStringIndex* index = field->StringIndex();
+    if (!index) {
+        throw KvError("?The field %1% has no categories to order", "Catg", {field->Name()});
+    }
+    index->OrderIs(order);
+    // The table hands out the field for change: the view only reads it.
+    Table()->FindField(field->Name())->CategoryOrderChanged();
+    Table()->Publish(KvNotice::Name);
+}
+
+// ---- Jitter ----
+
+void KvScatter<double, double>::Jitter(bool xAxis, int spread) {
+    const int s = spread == 0 ? kDefaultSpread : spread;
+    if (s < 2) {
+        return;
+    }
+    std::unique_ptr<KvManualVector<int>>& offsets = xAxis ? xJitter_ : yJitter_;
+    const int n = Table()->Length();
+    if (!offsets) {
+        offsets = std::make_unique<KvManualVector<int>>(n);
+        offsets->Count(n);
+    }
+    const double k = xAxis ? xFactor_ : yFactor_;
+    int* data = offsets->Data();
+    for (int i = 0; i < n; ++i) {
+        // A sum of three uniform draws: most offsets stay near the middle.
+        const int j = (std::rand() % s + std::rand() % s + std::rand() % s) / 3 - s / 2;
+        data[i] += static_cast<int>(j / k);
+    }
+    setJitterCount(xAxis, (xAxis ? xJitters_ : yJitters_) + 1);
+    ExposeAll(true);
+}
+
+void KvScatter<double, double>::Unjitter(bool xAxis) {
+    (xAxis ? xJitter_ : yJitter_).reset();
+    setJitterCount(xAxis, 0);
+    ExposeAll(true);
+}
+
+void KvScatter<double, double>::setJitterCount(bool xAxis, int count) {
+    int& member = xAxis ? xJitters_ : yJitters_;
+    if (member == count) {
+        return;
+    }
+    member = count;
+    // Inside a parameter change the caller reports the count once, at its end.
+    if (!settingJitter_) {
+        UpdateParameter(xAxis ? Param_XJitters : Param_YJitters);
+    }
+}
+
+// ---- Trends ----
+
+void KvScatter<double, double>::computeTrend(bool selectedOnly) {
+    KvAutoVector<double>& cx = selectedOnly ? selTrendX_ : trendX_;
+    KvAutoVector<double>& cy = selectedOnly ? selTrendY_ : trendY_;
+    cx.Count(0);
+    cy.Count(0);
+    if (trend_ == KvScatterTrend::None) {
+        return;
+    }
+    const ValidRows valid = validRows(selectedOnly);
+    auto nothingSelected = [&] {
+        // Both ends at the range's corner: a curve of no length, which draws nothing.
+        cx.Count(0);
+        cy.Count(0);
+        cx.Append(tXMin_);
+        cy.Append(tYMin_);
+        if (trend_ == KvScatterTrend::Linear) {
+            cx.Append(tXMin_);
+            cy.Append(tYMin_);
+        }
+    };
+    switch (trend_) {
+    case KvScatterTrend::Linear: {
+        const bool fitted = (!selectedOnly || valid.rows.size() > 1) &&
+                            KvScatterTrend::LinearFit(valid.tx, valid.ty, tXMin_, tXMax_, cx, cy);
+        if (selectedOnly && !fitted) {
+            nothingSelected();
+        }
+        return;
+    }
+    case KvScatterTrend::Local: {
+        const ValidRows all = selectedOnly ? validRows(false) : ValidRows{};
+        const double spread =
+            KvScatterTrend::LocalSpread(selectedOnly ? all.tx : valid.tx, tXMin_, tXMax_);
+        const double h =
+            KvScatterTrend::Bandwidth(trendSmooth_, spread, static_cast<int>(valid.rows.size()));
+        KvScatterTrend::LocalFit(KvScatterTrend::SortByX(valid.tx, valid.ty), h, tXMin_, tXMax_, cx,
+                                 cy);
+        if (selectedOnly && cx.count == 0) {
+            nothingSelected();
+        }
+        return;
+    }
+    default: {
+        const double* xs = raw(xField_->FData());
+        const double* ys = raw(yField_->FData());
+        std::vector<double> x;
+        std::vector<double> y;
+        x.reserve(valid.rows.size());
+        y.reserve(valid.rows.size());
+        for (int row : valid.rows) {
+            x.push_back(xs[row]);
+            y.push_back(ys[row]);
+        }
+        KvScatterTrend::DetailCurve(KvScatterTrend::DetailGroups(x, y), trend_, xTransform_,
+                                    yTransform_, cx, cy);
+        return;
+    }
+    }
+}
+
+// ---- Drawing ----
+
+void KvScatter<double, double>::Margins(int& left, int& top, int& right, int& bottom) {
+    const int line = FontHeight();
+    const int decoration = ZoomDecoration();
+    left = MeasureString("888").width + line + 16;
+    top = line / 2 + 4 + ((decoration & ZoomBarX) ? kZoomBar + 2 : 0);
+    right = MeasureString("88").width / 2 + 8 + ((decoration & ZoomBarY) ? kZoomBar + 2 : 0);
+    bottom = 2 * line + 18;
+}
+
+void KvScatter<double, double>::DrawAxes() {
+    KvBaseView::DrawAxes();
+    const int width = plotRight - plotLeft;
+    const int height = plotBottom - plotTop;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const int line = FontHeight();
+    ForeColor(ResourceColor(KvResource::KVCOLOR_FOREGROUND));
+    const int xCount = std::max(2, width / std::max(1, 3 * MeasureString("888").width));
+    for (const KvTick& tick :
+         MakeTicks(*xField_, xCount, XAxis().VisibleLow(), XAxis().VisibleHigh(), xTransform_)) {
+        const int px = XPixel(tick.position);
+        if (px >= plotLeft && px <= plotRight) {
+            DrawLine(px, plotBottom, px, plotBottom + 4);
+            DrawString(px, plotBottom + 5, tick.label, KVDRAW_CENTER | KVDRAW_TOP);
+        }
+    }
+    const int yCount = std::max(2, height / std::max(1, 3 * line));
+    for (const KvTick& tick :
+         MakeTicks(*yField_, yCount, YAxis().VisibleLow(), YAxis().VisibleHigh(), yTransform_)) {
+        const int py = YPixel(tick.position);
+        if (py >= plotTop && py <= plotBottom) {
+            DrawLine(plotLeft - 4, py, plotLeft, py);
+            DrawString(plotLeft - 6, py, tick.label, KVDRAW_RIGHT | KVDRAW_MIDDLE);
+        }
+    }
+    const KvAccessTable access(*Table());
+    DrawBoxedString((plotLeft + plotRight) / 2, plotBottom + line + 10, access.Name(*xField_),
+                    KVDRAW_CENTER | KVDRAW_TOP);
+    DrawRotString(2, (plotTop + plotBottom) / 2, access.Name(*yField_), KVDRAW_CENTER | KVDRAW_TOP);
+}
+
+double KvScatter<double, double>::rawPointPixels(double pointSize, int n) const {
+    const double area = static_cast<double>(plotRight - plotLeft) * (plotBottom - plotTop);
+    return (4 * pointSize + 0.002 * std::sqrt(area) - std::log10(n + 1.0)) * yFactor_;
+}
+
+void KvScatter<double, double>::updatePointSize(int n) {
+    const double k = yFactor_;
+    const double area = static_cast<double>(plotRight - plotLeft) * (plotBottom - plotTop);
+    const double crowding = std::log10(n + 1.0) + 0.5 - 0.002 * std::sqrt(area);
+    const double pixels = rawPointPixels(pointSize_, n);
+    double pointSize = pointSize_;
+    if (pixels < 0) {
+        pointPixels_ = 0;
+        pointSize = 0.25 * std::trunc(crowding);
+    } else if (pixels > kMaxPointPixels * k) {
+        pointPixels_ = static_cast<int>(kMaxPointPixels * k);
+        pointSize = 0.25 * std::trunc(pointPixels_ / k + crowding);
+    } else {
+        pointPixels_ = static_cast<int>(pixels);
+    }
+    if (pointSize != pointSize_) {
+        pointSize_ = pointSize;
+        UpdateParameter(Param_PointSize);
+    }
+}
+
+int KvScatter<double, double>::glyphRadius(int state, double sizeValue) const {
+    int r =
+        sizeValue != 0 ? static_cast<int>(glyphs_.GlyphSize(sizeValue) * pointSize_) : pointPixels_;
+    if (state == 2) {
+        r += highlightedSize_;
+    }
+    return r;
+}
+
+void KvScatter<double, double>::drawGlyph(int x, int y, int state, bool outline, double sizeValue,
+                                          int style, KvColor color) {
+    const int r = glyphRadius(state, sizeValue);
+    if (outline) {
+        StampGlyph(r > 0 ? style : 0, x, y, std::max(r, 0) + 2,
+                   ResourceColor(KvResource::KVCOLOR_OVERLAY));
+    }
+    // Radius 0 is the single pixel (x, y), whatever the style.
+    StampGlyph(r > 0 ? style : 0, x, y, std::max(r, 0), color);
+}
+
+void KvScatter<double, double>::DrawData(const RECT&) {
+    const int n = Table()->Length();
+    const bool progressive = KvBaseView::IsProgressive();
+    const int m = progressive ? NumberToDraw(n) : n;
+
+    const bool zoomed = XAxis().Zoom() > 1.0 || YAxis().Zoom() > 1.0;
+    const int decoration =
+        zoomed ? ZoomDecoration() | ZoomBarsDrawn : ZoomDecoration() & ~ZoomBarsDrawn;
+    if (decoration != ZoomDecoration()) {
+        SetZoomDecoration(decoration);
+    }
+
+    const int width = plotRight - plotLeft;
+    const int height = plotBottom - plotTop;
+    if (width <= 0 || height <= 0) {
+        if (progressive) {
+            CompletedDraw();
+        }
+        return;
+    }
+    updatePointSize(n);
+
+    // Rows whose glyphs reach into the plot from outside are drawn too (and cut).
+    const int reach = pointPixels_ + highlightedSize_;
+    double txLow = XAxis().FromPixel(plotLeft - reach);
+    double txHigh = XAxis().FromPixel(plotRight + reach);
+    double tyLow = YAxis().FromPixel(plotBottom + reach);
+    double tyHigh = YAxis().FromPixel(plotTop - reach);
+    if (txLow > txHigh) {
+        std::swap(txLow, txHigh);
+    }
+    if (tyLow > tyHigh) {
+        std::swap(tyLow, tyHigh);
+    }
+
+    const unsigned char* high = raw(Table()->High());
+    const KvColor* colors = raw(Table()->Color());
+    const int* order = raw(Table()->Order());
+    const double* xs = raw(xField_->FData());
+    const double* ys = raw(yField_->FData());
+    const double* sizes = glyphSizeField_ ? raw(glyphSizeField_->FData()) : nullptr;
+    const int* styles = styles_ ? styles_->Data() : nullptr;
+    const int* xJitter = xJitter_ ? xJitter_->Data() : nullptr;
+    const int* yJitter = yJitter_ ? yJitter_->Data() : nullptr;
+    const double k = yFactor_ / 100;
+    const double xs0 = xScale();
+    const double xo = xOffset();
+    const double ys0 = yScale();
+    const double yo = yOffset();
+    const int xt = xTransform_;
+    const int yt = yTransform_;
+    const bool showUnselected = showUnselected_ != 0;
+    const KvColor selectedColor = ResourceColor(KvResource::KVCOLOR_SELECTED);
+    const KvColor unselectedColor = ResourceColor(KvResource::KVCOLOR_UNSELECTED);
+
+    SetClip(plotLeft + 1, plotTop + 1, width - 1, height - 1);
+    for (int i = n - m; i < n; ++i) {
+        const int r = order[i];
+        const int state = high[r];
+        if (state == 0 || (!showUnselected && state != 2)) {
+            continue;
+        }
+        const double x = xs[r];
+        const double y = ys[r];
+        if (x == kMissing || y == kMissing) {
+            continue;
+        }
+        const double tx = transformed(x, xt);
+        const double ty = transformed(y, yt);
+        if (tx == kMissing || ty == kMissing || tx < txLow || tx > txHigh || ty < tyLow ||
+            ty > tyHigh) {
+            continue;
+        }
+        const int px = toPixel((tx + xo) * xs0 + (xJitter ? xJitter[r] * k : 0.0));
+        const int py = toPixel((yo - ty) * ys0 + (yJitter ? yJitter[r] * k : 0.0));
+        KvColor color = unselectedColor;
+        if (state == 2) {
+            color = colors[r].IsNoColor() ? selectedColor : colors[r];
+        }
+        drawGlyph(px, py, state, false, sizes ? sizes[r] : 0.0, styles ? styles[r] : 0, color);
+    }
+    drawTrend(trendX_, trendY_, unselectedColor);
+    drawTrend(selTrendX_, selTrendY_, selectedColor);
+    ClearClip();
+
+    if (progressive) {
+        CompletedDraw();
+        if (NeedsAnotherPass()) {
+            RequestAnotherPass();
+        }
+    }
+}
+
+void KvScatter<double, double>::drawTrend(const KvAutoVector<double>& cx,
+                                          const KvAutoVector<double>& cy, KvColor color) {
+    const int n = std::min(cx.count, cy.count);
+    if (n == 0) {
+        return;
+    }
+    ForeColor(color);
+    KvPoint from{XPixel(cx[0]), YPixel(cy[0])};
+    for (int i = 1; i < n; ++i) {
+        const KvPoint to{XPixel(cx[i]), YPixel(cy[i])};
+        if (to != from) {
+            DrawLine(from.x, from.y, to.x, to.y);
+        }
+        from = to;
+    }
+}
+
+void KvScatter<double, double>::DrawOverlay() {
+    drawFocus();
+    drawReadout();
+    KvBaseView::DrawOverlay();
+}
+
+void KvScatter<double, double>::drawFocus() {
+    const KvAccessTable access(*Table());
+    const int row = access.Focus();
+    int px = 0;
+    int py = 0;
+    if (row < 0 || row >= access.Length() || access.High()[row] == 0 || !PixelOf(row, px, py)) {
+        return;
+    }
+    const int state = access.High()[row];
+    const double size = glyphSizeField_ ? glyphSizeField_->FData()[row] : 0.0;
+    const int style = styles_ ? (*styles_)[row] : 0;
+    KvColor color = ResourceColor(KvResource::KVCOLOR_UNSELECTED);
+    if (state == 2) {
+        const KvColor own = access.Color()[row];
+        color = own.IsNoColor() ? ResourceColor(KvResource::KVCOLOR_SELECTED) : own;
+    }
+    drawGlyph(px, py, state, true, size, style, color);
+
+    const std::string label =
+        KvPrintF("(%1%,%2%)", {access.ToString(*xField_, xField_->FData()[row], 8),
+                               access.ToString(*yField_, yField_->FData()[row], 8)});
+    const KvTextExtent extent = MeasureString(label);
+    const int r = std::max(0, glyphRadius(state, size)) + 4;
+    int lx = px + r;
+    if (lx + extent.width > Width()) {
+        lx = px - r - extent.width;
+    }
+    lx = std::clamp(lx, 0, std::max(0, Width() - extent.width));
+    const int ly = std::clamp(py, extent.height / 2,
+                              std::max(extent.height / 2, Height() - extent.height / 2));
+    ForeColor(ResourceColor(KvResource::KVCOLOR_LABEL));
+    DrawOutlinedString(lx, ly, label, KVDRAW_LEFT | KVDRAW_MIDDLE);
+}
+
+void KvScatter<double, double>::drawReadout() {
+    const KvAccessTable access(*Table());
+    ForeColor(ResourceColor(KvResource::KVCOLOR_LABEL));
+    if (cursorX_ != kMissing) {
+        const double t = tr(cursorX_, xTransform_);
+        const double low = std::min(XAxis().FromPixel(plotLeft), XAxis().FromPixel(plotRight));
+        const double high = std::max(XAxis().FromPixel(plotLeft), XAxis().FromPixel(plotRight));
+        const int px = XPixel(t);
+        if (t != kMissing && t >= low && t <= high && px >= plotLeft && px <= plotRight) {
+            DrawLine(px, plotBottom + 3, px, plotBottom + 6);
+            const std::string text = access.ToString(*xField_, cursorX_, 8);
+            const int w = MeasureString(text).width;
+            int x = px - w / 2;
+            if (x + w > plotRight) {
+                x = plotRight - w;
+            }
+            x = std::max(x, 0);
+            DrawOutlinedString(x, plotBottom + 7, text, KVDRAW_LEFT | KVDRAW_TOP);
+        }
+    }
+    if (cursorY_ != kMissing) {
+        const double t = tr(cursorY_, yTransform_);
+        const double low = std::min(YAxis().FromPixel(plotTop), YAxis().FromPixel(plotBottom));
+        const double high = std::max(YAxis().FromPixel(plotTop), YAxis().FromPixel(plotBottom));
+        const int py = YPixel(t);
+        if (t != kMissing && t >= low && t <= high && py >= plotTop && py <= plotBottom) {
+            DrawLine(plotLeft - 3, py, plotLeft - 6, py);
+            DrawOutlinedString(plotLeft - 8, py, access.ToString(*yField_, cursorY_, 8),
+                               KVDRAW_RIGHT | KVDRAW_MIDDLE);
+        }
+    }
+}
+
+// ---- Pointing and selection ----
+
+int KvScatter<double, double>::ItemAt(int x, int y, int* count, std::vector<int>* rows) {
+    if (count) {
+        *count = 0;
+    }
+    if (rows) {
+        rows->clear();
+    }
+    if (x < plotLeft || x > plotRight || y < plotTop || y > plotBottom) {
+        return -1;
+    }
+    const unsigned char* high = raw(Table()->High());
+    const int* order = raw(Table()->Order());
+    const int reach = pointPixels_ + highlightedSize_;
+    long long best = std::max(static_cast<long long>(pointPixels_) * pointPixels_,
+                              static_cast<long long>(kNearestReach));
+    int result = -1;
+    for (int i = Table()->Length() - 1; i >= 0; --i) {
+        const int r = order[i];
+        if (high[r] == 0 || (showUnselected_ == 0 && high[r] != 2)) {
+            continue;
+        }
+        int px = 0;
+        int py = 0;
+        if (!PixelOf(r, px, py)) {
+            continue;
+        }
+        const long long dx = px - x;
+        const long long dy = py - y;
+        const long long d2 = dx * dx + dy * dy;
+        if (d2 < best) {
+            best = d2;
+            result = r;
+        }
+        if ((count || rows) && d2 <= static_cast<long long>(reach) * reach) {
+            if (count) {
+                ++*count;
+            }
+            if (rows) {
+                rows->push_back(r);
+            }
+        }
+    }
+    return result;
+}
+
+int KvScatter<double, double>::ItemInSelector(KvTable&, int row, int state,
+                                              const KvSelector& selector) {
+    if (showUnselected_ == 0 && state < 2) {
+        return 0;
+    }
+    int px = 0;
+    int py = 0;
+    if (!PixelOf(row, px, py)) {
+        return 0;
+    }
+    return pointPixels_ != 0 ? selector.TouchesCircle(px, py, pointPixels_)
+                             : selector.ContainsPoint(px, py);
+}
+
+bool KvScatter<double, double>::Locate(int x, int y) {
+    const double oldX = cursorX_;
+    const double oldY = cursorY_;
+    const bool inX = !isCategoryField(*xField_) && x >= plotLeft && x <= plotRight;
+    const bool inY = !isCategoryField(*yField_) && y >= plotTop && y <= plotBottom;
+    cursorX_ = inX ? untr(XAxis().FromPixel(x), xTransform_) : kMissing;
+    cursorY_ = inY ? untr(YAxis().FromPixel(y), yTransform_) : kMissing;
+    if (cursorX_ != oldX || cursorY_ != oldY) {
+        ExposeAll(false);
+    }
+    return inX || inY;
+}
+
+void KvScatter<double, double>::ZoomSelected() {
+    const ValidRows selected = validRows(true);
+    if (selected.rows.empty()) {
+        return;
+    }
+    const auto [xLow, xHigh] = std::minmax_element(selected.tx.begin(), selected.tx.end());
+    const auto [yLow, yHigh] = std::minmax_element(selected.ty.begin(), selected.ty.end());
+    const bool narrowerX = *xHigh - *xLow < 0.95 * (tXMax_ - tXMin_);
+    const bool narrowerY = *yHigh - *yLow < 0.95 * (tYMax_ - tYMin_);
+    if (!narrowerX && !narrowerY) {
+        return;
+    }
+    KvZoomable x = XAxis();
+    KvZoomable y = YAxis();
+    x.ZoomTo(*xLow, *xHigh);
+    y.ZoomTo(*yLow, *yHigh);
+    KvTransaction transaction(Text(9006, "?Zoom to Selection").c_str());
+    SetParameter(Param_ZoomX, std::clamp(x.Zoom(), 1e-6, 1e6));
+    SetParameter(Param_ZoomY, std::clamp(y.Zoom(), 1e-6, 1e6));
+    SetParameter(Param_PanX, x.Pan());
+    SetParameter(Param_PanY, y.Pan());
+}
+
+// ---- Menus, keys and commands ----
+
+bool KvScatter<double, double>::DoKey(int kind) {
+    if (kind != KeyChar) {
+        return KvBaseView::DoKey(kind);
+    }
+    int command = 0;
+    switch (LastKey()) {
+    case ' ':
+        SetParameter(Param_ShowUnselected, showUnselected_ != 0 ? 0 : 1);
+        return true;
+    case '+':
+        command = CmdLargerPoints;
+        break;
+    case '-':
+        command = CmdSmallerPoints;
+        break;
+    case '<':
+        command = CmdMoreSmooth;
+        break;
+    case '>':
+        command = CmdLessSmooth;
+        break;
+    case '=':
+        command = ShiftDown() ? CmdLargerPoints : 0;
+        break;
+    case ',':
+        command = ShiftDown() ? CmdMoreSmooth : 0;
+        break;
+    case '.':
+        command = ShiftDown() ? CmdLessSmooth : 0;
+        break;
+    default:
+        break;
+    }
+    if (command == 0) {
+        return KvBaseView::DoKey(kind);
+    }
+    return Command(command, KvCharStar(), 0, 0) != 0;
+}
+
+int KvScatter<double, double>::mapCommand(int which) const {
+    if (currentAxis_ == Axis::None) {
+        return which;
+    }
+    const bool x = currentAxis_ == Axis::X;
+    switch (which) {
+    case CmdJitter:
+        return x ? CmdJitterX : CmdJitterY;
+    case CmdUnjitter:
+        return x ? CmdUnjitterX : CmdUnjitterY;
+    case CmdLinear:
+        return x ? CmdLinearX : CmdLinearY;
+    case CmdRoot:
+        return x ? CmdRootX : CmdRootY;
+    case CmdLog:
+        return x ? CmdLogX : CmdLogY;
+    default:
+        return which;
+    }
+}
+
+void KvScatter<double, double>::setTransforms(int x, int y) {
+    const std::string name = KvPrintF(Text(5079, "?%1% Set Transform"), {KvVal(Title())});
+    KvTransaction transaction(name.c_str());
+    SetParameter(Param_XTransform, x);
+    SetParameter(Param_YTransform, y);
+}
+
+int KvScatter<double, double>::Command(int which, KvCharStar sopt, int iopt1, int iopt2) {
+    which = mapCommand(which);
+    const int n = Table()->Length();
+    switch (which) {
+    case CmdJitter:
+        Jitter(true, iopt1);
+        Jitter(false, iopt1);
+        return 1;
+    case CmdUnjitter:
+        Unjitter(true);
+        Unjitter(false);
+        return 1;
+    case CmdJitterX:
+    case CmdJitterY:
+        Jitter(which == CmdJitterX, iopt1);
+        return 1;
+    case CmdUnjitterX:
+    case CmdUnjitterY:
+        Unjitter(which == CmdUnjitterX);
+        return 1;
+    case CmdLargerPoints:
+        if (rawPointPixels(pointSize_, n) < kMaxPointPixels) {
+            SetParameter(Param_PointSize, pointSize_ + 0.25);
+        }
+        return 1;
+    case CmdSmallerPoints:
+        if (rawPointPixels(pointSize_, n) >= 1) {
+            SetParameter(Param_PointSize, pointSize_ - 0.25);
+        }
+        return 1;
+    case CmdLinear:
+    case CmdRoot:
+    case CmdLog:
+        setTransforms(which - CmdLinear, which - CmdLinear);
+        return 1;
+    case CmdLinearX:
+    case CmdRootX:
+    case CmdLogX:
+        SetParameter(Param_XTransform, which - CmdLinearX);
+        return 1;
+    case CmdLinearY:
+    case CmdRootY:
+    case CmdLogY:
+        SetParameter(Param_YTransform, which - CmdLinearY);
+        return 1;
+    case CmdLessSmooth:
+        SetParameter(Param_TrendSmooth, trendSmooth_ > 0.01 ? trendSmooth_ * 2 / 3 : 0.01);
+        return 1;
+    case CmdMoreSmooth:
+        SetParameter(Param_TrendSmooth, trendSmooth_ < 200.0 / 3 ? trendSmooth_ * 1.5 : 100.0);
+        return 1;
+    case CmdResetSmooth:
+        SetParameter(Param_TrendSmooth, 1.0);
+        return 1;
+    default:
+        return KvBaseView::Command(which, sopt, iopt1, iopt2);
+    }
+}
+
+void KvScatter<double, double>::BuildMenu(KvMenu& menu, bool full) {
+    if (full) {
+        MenuAdd(menu, kYAxisMenu, static_cast<int>(std::size(kYAxisMenu)));
+        menu.AddSeparator();
+        MenuAdd(menu, kXAxisMenu, static_cast<int>(std::size(kXAxisMenu)));
+        menu.AddSeparator();
+    }
+    MenuAdd(menu, kGeneralMenu, static_cast<int>(std::size(kGeneralMenu)));
+    KvBaseView::BuildMenu(menu, full);
+}
+
+void KvScatter<double, double>::UpdateMenuItem(int id, KvMenu& menu) {
+    const int x = MouseX();
+    const int y = MouseY();
+    if (x < plotLeft && y <= plotBottom) {
+        currentAxis_ = Axis::Y;
+    } else if (y > plotBottom && x >= plotLeft) {
+        currentAxis_ = Axis::X;
+    } else {
+        currentAxis_ = Axis::None;
+    }
+    const int label = axisLabel(menu.LabelOf(id), currentAxis_);
+    const char* fallback = menuFallback(label);
+    if (!fallback) {
+        KvBaseView::UpdateMenuItem(id, menu);
+        return;
+    }
+    menu.SetText(id, Text(label, fallback));
+    // Transform items carry a check mark for the transform in force.
+    const int which = mapCommand(id);
+    if (which >= CmdLinear && which <= CmdLog) {
+        menu.Check(id, xTransform_ == which - CmdLinear && yTransform_ == which - CmdLinear);
+    } else if (which >= CmdLinearX && which <= CmdLogX) {
+        menu.Check(id, xTransform_ == which - CmdLinearX);
+    } else if (which >= CmdLinearY && which <= CmdLogY) {
+        menu.Check(id, yTransform_ == which - CmdLinearY);
+    }
+}
+
+// ---- Notices and data slots ----
+
+void KvScatter<double, double>::VisChanged(const KvTableList& tables) {
+    recompute();
+    KvBaseView::VisChanged(tables);
+}
+
+void KvScatter<double, double>::HighChanged(const KvTableList& tables) {
+    computeTrend(true);
+    KvBaseView::HighChanged(tables);
+}
+
+void KvScatter<double, double>::NameChanged(const KvTableList& tables) {
+    // A new category order renumbers a string field's values: the ranges move with them.
+    if (readCategoryOrders()) {
+        recompute();
+    }
+    KvBaseView::NameChanged(tables);
+}
+
+void KvScatter<double, double>::DefineParameters() {
+    KvBaseView::DefineParameters();
+    using Param = KvViewParam;
+    DefineParameter(
+        Param::ToggleParam(Param_ShowUnselected, "showun", 0x38000, showUnselected_, 5154));
+    DefineParameter(
+        Param::ChoiceParam(Param_HighlightedSize, "increase in size", 0x38000, highlightedSize_,
+                           {{"+0", 5052}, {"+1", 5053}, {"+2", 5054}, {"+3", 5055}}, 5051));
+    DefineParameter(Param::ChoiceParam(Param_Trend, "method to use", 0x30004, trend_,
+                                       {{"None", 5057},
+                                        {"Linear", 5058},
+                                        {"Local", 5059},
+                                        {"Detail Minimums", 5060},
+                                        {"Detail Averages", 5061},
+                                        {"Detail Maximums", 5062},
+                                        {"All Detail", 5063}},
+                                       5056));
+    DefineParameter(Param::IntParam(Param_XJitters, "number of jitters applied to X axis", 0x28000,
+                                    xJitters_, INT_MIN, INT_MAX));
+    DefineParameter(Param::IntParam(Param_YJitters, "number of jitters applied to Y axis", 0x28000,
+                                    yJitters_, INT_MIN, INT_MAX));
+    DefineParameter(Param::ChoiceParam(Param_XTransform, "X axis transform", 0x28002, xTransform_,
+                                       {{"Linear"}, {"Root"}, {"Log"}}));
+    DefineParameter(Param::ChoiceParam(Param_YTransform, "Y axis transform", 0x28002, yTransform_,
+                                       {{"Linear"}, {"Root"}, {"Log"}}));
+    DefineParameter(Param::DoubleParam(Param_PointSize, "scale factor applied to all point sizes",
+                                       0x28000, pointSize_, -DBL_MAX, DBL_MAX));
+    DefineParameter(Param::DoubleParam(Param_TrendSmooth, "smoothing factor applied to trend line",
+                                       0x28004, trendSmooth_, -DBL_MAX, DBL_MAX));
+    DefineParameter(
+        Param::ToggleParam(Param_LinkedScaling, "link x & y scaling?", 0x28000, linkedScaling_));
+}
+
+void KvScatter<double, double>::DoSetParameter(const KvViewParam& param, const KvVal& value) {
+    const bool xAxis = param.Name() == Param_XJitters;
+    if (!xAxis && param.Name() != Param_YJitters) {
+        KvConnection::DoSetParameter(param, value);
+        return;
+    }
+    // A jitter count is reached by jittering: from none, that many times.
+    const std::optional<int> wanted = value.AsInt();
+    if (!wanted) {
+        param.Set(value); // refuses it
+        return;
+    }
+    const int current = xAxis ? xJitters_ : yJitters_;
+    if (*wanted == current) {
+        return;
+    }
+    settingJitter_ = true;
+    try {
+        if (current != 0) {
+            Unjitter(xAxis);
+        }
+        for (int i = 0; i < *wanted; ++i) {
+            Jitter(xAxis, kDefaultSpread);
+        }
+    } catch (...) {
+        settingJitter_ = false;
+        throw;
+    }
+    settingJitter_ = false;
+}
+
+void KvScatter<double, double>::ParamsChanged(KvSet<const char*>& names, int flag) {
+    bool reshaped = false;
+    for (const char* name : {Param_XTransform, Param_YTransform, Param_Trend, Param_TrendSmooth}) {
+        reshaped = reshaped || names.Contains(name);
+    }
+    bool redraw = reshaped;
+    for (const char* name : {Param_ShowUnselected, Param_HighlightedSize, Param_PointSize,
+                             Param_XJitters, Param_YJitters, Param_LinkedScaling}) {
+        redraw = redraw || names.Contains(name);
+    }
+    if (reshaped) {
+        recompute();
+    }
+    if (redraw) {
+        Restart();
+        ExposeAll(true);
+    }
+    KvBaseView::ParamsChanged(names, flag);
+}
+
+void KvScatter<double, double>::AcceptSlot(int slot) {
+    const char* name = SlotName(slot);
+    const KvVariable* field = SlotField(slot);
+    const KvCharString fieldName =
+        field ? KvCharString(KvAccessTable(*Table()).Name(*field)) : KvCharString("");
+    if (std::strcmp(name, "GlyphSizeField") == 0) {
+        glyphSizeField_ = field;
+        glyphSizeName_ = fieldName;
+    } else if (std::strcmp(name, "GlyphStyleField") == 0) {
+        glyphStyleField_ = field;
+        glyphStyleName_ = fieldName;
+    } else if (std::strcmp(name, "Label") != 0) {
+        // The label field is read where labels are drawn; nothing to keep here.
+        throw KvError::FromResource(5161, "?AcceptSlot passed slot %1%", "Slot",
+                                    {std::int64_t{slot}});
+    }
+}
+
+void KvScatter<double, double>::SlotChanged(int slot) {
+    const char* name = SlotName(slot);
+    if (std::strcmp(name, "GlyphSizeField") == 0) {
+        ChangeSource(Table(), 16);
+        updateSizeRange();
+    } else if (std::strcmp(name, "GlyphStyleField") == 0) {
+        rebuildStyles();
+    } else if (std::strcmp(name, "Label") == 0) {
+        ChangeSource(Table(), 16);
+    } else {
+        throw KvError::FromResource(6859, "?SlotChanged passed slot %1%", "SLot",
+                                    {std::int64_t{slot}});
+    }
+}
+
+void KvScatter<double, double>::updateSizeRange() {
+    if (!glyphSizeField_) {
+        glyphs_.ResetSizeMapping();
+        return;
+    }
+    double low = DBL_MAX;
+    double high = -DBL_MAX;
+    const double* values = raw(glyphSizeField_->FData());
+    for (int i = 0; i < glyphSizeField_->Length(); ++i) {
+        if (values[i] != kMissing) {
+            low = std::min(low, values[i]);
+            high = std::max(high, values[i]);
+        }
+    }
+    glyphs_.SizeRange(low, high);
+}
+
+void KvScatter<double, double>::rebuildStyles() {
+    ChangeSource(Table(), 16);
+    if (!glyphStyleField_) {
+        styles_.reset();
+        return;
+    }
+    const int n = Table()->Length();
+    auto styles = std::make_unique<KvManualVector<int>>(n);
+    styles->Count(n);
+    int* out = styles->Data();
+    if (glyphStyleField_->Type() == KvDatatypeString) {
+        const KvCharStar* texts = raw(glyphStyleField_->SData());
+        std::vector<KvCharStar> distinct;
+        for (int i = 0; i < n; ++i) {
+            if (!texts[i].IsNull()) {
+                distinct.push_back(texts[i]);
+            }
+        }
+        auto less = [](KvCharStar a, KvCharStar b) { return KvCharStar::Compare(a, b) < 0; };
+        std::sort(distinct.begin(), distinct.end(), less);
+        distinct.erase(
+            std::unique(distinct.begin(), distinct.end(),
+                        [](KvCharStar a, KvCharStar b) { return KvCharStar::Compare(a, b) == 0; }),
+            distinct.end());
+        for (int i = 0; i < n; ++i) {
+            out[i] = texts[i].IsNull()
+                         ? 0
+                         : static_cast<int>(
+                               std::lower_bound(distinct.begin(), distinct.end(), texts[i], less) -
+                               distinct.begin());
+        }
+    } else {
+        const int* values = raw(glyphStyleField_->IData());
+        std::vector<int> distinct;
+        for (int i = 0; i < n; ++i) {
+            if (values[i] != INT_MIN) {
+                distinct.push_back(values[i]);
+            }
+        }
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (int i = 0; i < n; ++i) {
+            out[i] = values[i] == INT_MIN
+                         ? 0
+                         : static_cast<int>(
+                               std::lower_bound(distinct.begin(), distinct.end(), values[i]) -
+                               distinct.begin());
+        }
+    }
+    styles_ = std::move(styles);
+}
