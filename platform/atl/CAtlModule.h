@@ -1,6 +1,6 @@
 // The module object: one per server, holding what the whole server shares. Its lock count
-// says whether the server is in use (every live object, every LockServer and every client
-// reference to a class object counts), its class table says which classes it serves, and it
+// says whether the server is in use (every live object counts, every LockServer, and each class
+// object while a client holds it), its class table says which classes it serves, and it
 // caches one class object per class, made on the first request. It also holds the resource
 // instance, the handle that numbered texts and dialog templates are looked up in.
 //

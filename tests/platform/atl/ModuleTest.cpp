@@ -51,6 +51,12 @@ TEST_F(ModuleTest, FactoryCreatesPlainAndAggregatedInstances) {
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(TestCounters::live, 1) << "an instance without the interface is destroyed";
+    CComPtr<IColour> direct;
+    ASSERT_EQ(module.CreateInstance(CLSID_TestWidget, nullptr, IID_IColour,
+                                    reinterpret_cast<void**>(&direct)),
+              S_OK);
+    EXPECT_EQ(direct->Rgb(), 0xFF8000);
+    direct.Release();
 
     // Any object will do as the outer one: the inner only delegates to it.
     CComPtr<IUnknown> inner;
