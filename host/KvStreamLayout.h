@@ -18,7 +18,7 @@
 // reader takes exactly its own bytes from a stream that holds more after them.
 //
 // Example: _cx = 640 (ui4), Data = "Cars" (bstr):
-//     4F 52 50 53  01 00  00 00  02 00 00 00  1E 00 00 00
+//     4F 52 50 53  01 00  00 00  02 00 00 00  1B 00 00 00
 //     03 00 5F 63 78  13 00  80 02 00 00
 //     04 00 44 61 74 61  08 00  04 00 00 00 43 61 72 73
 //     <crc32>
