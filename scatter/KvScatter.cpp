@@ -536,7 +536,7 @@ void KvScatter<double, double>::drawGlyph(int x, int y, int state, bool outline,
 
 void KvScatter<double, double>::DrawData(const RECT&) {
     const int n = Table()->Length();
-    const bool progressive = KvBaseView::IsProgressive();
+    const bool progressive = IsProgressive();
     const int m = progressive ? NumberToDraw(n) : n;
 
     const bool zoomed = XAxis().Zoom() > 1.0 || YAxis().Zoom() > 1.0;

@@ -133,6 +133,13 @@ public:
     void DrawAxes() override;
     void DrawData(const RECT& area) override;
     void DrawOverlay() override;
+    // Progressive drawing (on for the screen): each paint draws as many of the last rows of
+    // the drawing order as the time budget allows. Off, one paint draws every row.
+    bool IsProgressive() const noexcept { return KvBaseView::IsProgressive(); }
+    void SetProgressive(bool on) noexcept {
+        KvBaseView::SetProgressive(on);
+        KvTiming::SetProgressive(on);
+    }
     // The position the pointer was last located at (data units; missing: -DBL_MAX).
     double CursorX() const noexcept { return cursorX_; }
     double CursorY() const noexcept { return cursorY_; }

@@ -1,0 +1,843 @@
+// The scatter view in a headless window: ranges, the mapping to pixels, point sizes, glyphs
+// and colours (as recorded drawing operations and as pixels), jitter, trends, pointing,
+// selection, menus, keys, commands, parameters and data slots.
+#include "scatter/KvScatter.h"
+
+#include "host/CKvDataPoolClient.h"
+#include "host/KvModifyTable.h"
+#include "host/KvRecordingCanvas.h"
+#include "host/KvSession.h"
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/InjectInput.h"
+#include "platform/win/InputState.h"
+#include "platform/win/Message.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowHandler.h"
+#include "scatter/KvScatterTrend.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+using Scatter = KvScatter<double, double>;
+constexpr double kMissing = -DBL_MAX;
+
+// A scatter view in a window of its own, with margins of 10 pixels: in a 420 x 320 window
+// the plot runs from 10 to 410 across and from 10 to 310 down (400 x 300 pixels).
+class TestScatter : public Scatter, public WindowHandler {
+public:
+    TestScatter(const std::vector<KvRef<KvVariable>>& fields, int width = 420, int height = 320)
+        : Scatter("Scatter", nullptr, fields, 0) {
+        SetWindowHandle(CreateWindow(this, "scatter", WS_VISIBLE, 0, 0, width, height));
+        Layout();
+    }
+    ~TestScatter() override { DestroyWindow(WindowHandle()); }
+
+    void Margins(int& left, int& top, int& right, int& bottom) override {
+        left = top = 10;
+        right = bottom = 9;
+    }
+
+    LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            Paint();
+            return 0;
+        }
+        if (message == WM_SIZE) {
+            Layout();
+            return 0;
+        }
+        if (HandleMessage(message, wParam, lParam)) {
+            return 0;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+
+    KvPoint Pixel(int row) const {
+        KvPoint p{-1, -1};
+        PixelOf(row, p.x, p.y);
+        return p;
+    }
+
+    // Every drawing operation of one whole picture, as recorded lines.
+    std::vector<std::string> Record() {
+        SetProgressive(false);
+        KvRecordingCanvas canvas(Width(), Height());
+        BeginDraw(canvas);
+        DrawView(RECT{0, 0, Width(), Height()});
+        EndDraw();
+        return canvas.Lines();
+    }
+    // The glyphs of one picture: "x y radius style #RRGGBB".
+    std::vector<std::string> Stamps() {
+        std::vector<std::string> stamps;
+        for (const std::string& line : Record()) {
+            if (line.rfind("stamp ", 0) == 0) {
+                stamps.push_back(line.substr(6));
+            }
+        }
+        return stamps;
+    }
+};
+
+KvLoadedColumn reals(std::string name, std::vector<double> values) {
+    KvLoadedColumn c;
+    c.name = std::move(name);
+    c.type = KvDatatypeReal;
+    c.reals = std::move(values);
+    return c;
+}
+
+KvLoadedColumn integers(std::string name, std::vector<int> values) {
+    KvLoadedColumn c;
+    c.name = std::move(name);
+    c.type = KvDatatypeInteger;
+    c.integers = std::move(values);
+    return c;
+}
+
+// Texts; nullopt is a missing text.
+KvLoadedColumn texts(std::string name, std::vector<std::optional<std::string>> values) {
+    KvLoadedColumn c;
+    c.name = std::move(name);
+    c.type = KvDatatypeString;
+    for (const auto& v : values) {
+        if (v) {
+            c.textOffsets.push_back(static_cast<std::int64_t>(c.text.size()));
+            c.text += *v + '\0';
+        } else {
+            c.textOffsets.push_back(-1);
+        }
+    }
+    return c;
+}
+
+std::string hex(KvColor color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(color.Rgb()));
+    return text;
+}
+
+std::string stamp(KvPoint p, int radius, int style, KvColor color) {
+    return std::to_string(p.x) + ' ' + std::to_string(p.y) + ' ' + std::to_string(radius) + ' ' +
+           std::to_string(style) + ' ' + hex(color);
+}
+
+const KvColor kSelected = KvWindow::ResourceColor(KvResource::KVCOLOR_SELECTED);
+const KvColor kUnselected = KvWindow::ResourceColor(KvResource::KVCOLOR_UNSELECTED);
+
+class ScatterView : public testing::Test {
+protected:
+    void SetUp() override {
+        KvSession::Default()->ClearHistory();
+        backend.ResetProgram();
+    }
+    void TearDown() override {
+        views.clear();
+        PumpPendingMessages();
+        KvSession::Default()->ClearHistory();
+    }
+
+    KvTable* adopt(std::vector<KvLoadedColumn> columns) {
+        KvLoadedTable t;
+        t.name = "t" + std::to_string(++tableCount);
+        t.rows =
+            columns.empty()
+                ? 0
+                : static_cast<int>(std::max({columns[0].reals.size(), columns[0].integers.size(),
+                                             columns[0].textOffsets.size()}));
+        t.columns = std::move(columns);
+        return pool.Adopt(std::move(t));
+    }
+    TestScatter& view(KvTable* table, const char* x = "x", const char* y = "y", int width = 420,
+                      int height = 320) {
+        views.push_back(std::make_unique<TestScatter>(
+            std::vector<KvRef<KvVariable>>{table->FindField(x), table->FindField(y)}, width,
+            height));
+        return *views.back();
+    }
+    // Rows at (data units): 0 (10,10), 1 (50,50), 2 (90,90), 3 (20,80), 4 (80,20).
+    KvTable* points() {
+        return adopt({reals("x", {10, 50, 90, 20, 80}), reals("y", {10, 50, 90, 80, 20})});
+    }
+    static std::vector<int> selected(const KvTable& table) {
+        std::vector<int> rows;
+        for (int i = 0; i < table.Length(); ++i) {
+            if (table.IsSelected(i)) {
+                rows.push_back(i);
+            }
+        }
+        return rows;
+    }
+
+    HeadlessBackend& backend = HeadlessBackend::Default();
+    CKvDataPoolClient pool;
+    int tableCount = 0;
+    std::vector<std::unique_ptr<TestScatter>> views;
+};
+
+// ---- Construction and parameters ----
+
+TEST_F(ScatterView, DeclaresItsParametersAfterTheBasesWithTheirInitialValues) {
+    TestScatter& v = view(points());
+    struct Param {
+        const char* name;
+        KvViewParam::Kind kind;
+        int flags;
+        const char* description;
+        KvVal initial;
+    };
+    const Param expected[] = {
+        {"Show Unselected", KvViewParam::Kind::Toggle, 0x38000, "showun", 1},
+        {"Highlighted Size", KvViewParam::Kind::Choice, 0x38000, "increase in size", 1},
+        {"Trend", KvViewParam::Kind::Choice, 0x30004, "method to use", 0},
+        {"XJitters", KvViewParam::Kind::Int, 0x28000, "number of jitters applied to X axis", 0},
+        {"YJitters", KvViewParam::Kind::Int, 0x28000, "number of jitters applied to Y axis", 0},
+        {"XTransform", KvViewParam::Kind::Choice, 0x28002, "X axis transform", 0},
+        {"YTransform", KvViewParam::Kind::Choice, 0x28002, "Y axis transform", 0},
+        {"PointSize", KvViewParam::Kind::Double, 0x28000, "scale factor applied to all point sizes",
+         1.0},
+        {"TrendSmooth", KvViewParam::Kind::Double, 0x28004,
+         "smoothing factor applied to trend line", 1.0},
+        {"LinkedScaling", KvViewParam::Kind::Toggle, 0x28000, "link x & y scaling?", 1},
+    };
+    ASSERT_EQ(v.ParameterCount(), 4 + 10);
+    EXPECT_EQ(v.Parameter(0).Name(), KvBaseView::Param_ZoomX);
+    for (int i = 0; i < 10; ++i) {
+        const KvViewParam& p = v.Parameter(4 + i);
+        EXPECT_EQ(p.Name(), expected[i].name);
+        EXPECT_EQ(p.GetKind(), expected[i].kind) << p.Name();
+        EXPECT_EQ(p.Flags(), expected[i].flags) << p.Name();
+        EXPECT_EQ(p.Description(), expected[i].description);
+        EXPECT_EQ(p.Get(), expected[i].initial) << p.Name();
+    }
+    const KvViewParam& jitters = *v.FindParameter("XJitters");
+    EXPECT_EQ(jitters.Minimum(), INT_MIN);
+    EXPECT_EQ(jitters.Maximum(), INT_MAX);
+    EXPECT_EQ(v.FindParameter("PointSize")->Maximum(), DBL_MAX);
+    EXPECT_EQ(v.FindParameter("Trend")->Options().size(), 7u);
+    EXPECT_EQ(v.FindParameter("Trend")->Options()[3].resource, 5060);
+    EXPECT_EQ(v.FindParameter("Highlighted Size")->Options()[0].text, "+0");
+    EXPECT_EQ(v.HelpID(0, 0), 1010);
+    EXPECT_EQ(v.ZoomDecoration() & 7, 7);
+    EXPECT_EQ(v.Flags(), 0x5F);
+}
+
+TEST_F(ScatterView, NeedsTwoFieldsOfOneTable) {
+    KvTable* a = points();
+    KvTable* b = points();
+    EXPECT_THROW(TestScatter({a->FindField("x"), b->FindField("y")}), KvError);
+    EXPECT_THROW(TestScatter({a->FindField("x"), nullptr}), KvError);
+    EXPECT_THROW(TestScatter({a->FindField("x")}), KvError);
+}
+
+TEST_F(ScatterView, DefinesItsDataSlotsOnTheXFieldsTable) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    ASSERT_EQ(v.SlotCount(), 3);
+    const struct {
+        const char* name;
+        int types;
+        int arg;
+    } slots[] = {{"GlyphSizeField", 1, 5}, {"GlyphStyleField", 6, 3}, {"Label", 4, 1}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(v.SlotName(i), slots[i].name);
+        EXPECT_EQ(v.SlotTypes(i), slots[i].types);
+        EXPECT_EQ(v.SlotArg(i), slots[i].arg);
+        EXPECT_EQ(v.SlotTable(i), t);
+    }
+    EXPECT_EQ(v.GlyphSizeName().View(), "");
+}
+
+// ---- Ranges ----
+
+TEST_F(ScatterView, RangesFromTheShownRows) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    EXPECT_DOUBLE_EQ(v.XMin(), 9.2);
+    EXPECT_DOUBLE_EQ(v.XMax(), 90.8);
+    EXPECT_EQ(v.Pixel(0).x, static_cast<int>((10 - 9.2) / 81.6 * 400 + 10));
+    KvModifyTable(*t).Delete(2);
+    EXPECT_DOUBLE_EQ(v.XMax(), 80.7) << "a deleted row leaves the range";
+}
+
+TEST_F(ScatterView, RangesWithoutValidRowsAndOfConstantColumns) {
+    struct Case {
+        std::vector<double> x;
+        std::vector<double> y;
+        double xMin, xMax;
+    };
+    const Case cases[] = {
+        {{7, 8}, {kMissing, kMissing}, 6.93 - 3.5, 0},    // no valid row: the first row's X
+        {{}, {}, -0.01, 1.01},                            // an empty table
+        {{0, 0, 0}, {1, 2, 3}, -0.01, 1.01},              // all zero
+        {{5, 5}, {1, 2}, 2.45, 7.55},                     // [0.5v, 1.5v] and 1%
+        {{-4, -4}, {1, 2}, -6.04, -1.96},                 // a negative constant stays in order
+        {{kMissing, 3, 3}, {1, kMissing, 5}, 1.47, 4.53}, // missing values are ignored
+    };
+    for (const Case& c : cases) {
+        TestScatter& v = view(adopt({reals("x", c.x), reals("y", c.y)}));
+        if (c.x.size() == 2 && c.y[0] == kMissing) {
+            EXPECT_NEAR(v.XMin(), 3.43, 1e-9);
+            EXPECT_NEAR(v.XMax(), 10.57, 1e-9);
+            continue;
+        }
+        EXPECT_NEAR(v.XMin(), c.xMin, 1e-9);
+        EXPECT_NEAR(v.XMax(), c.xMax, 1e-9);
+        EXPECT_LT(v.YMin(), v.YMax());
+    }
+}
+
+TEST_F(ScatterView, TheLogarithmShowsOnlyPositiveValues) {
+    KvTable* t = adopt({reals("x", {-1, 0, 10, 100}), reals("y", {1, 2, 3, 4})});
+    TestScatter& v = view(t);
+    v.SetParameter(Scatter::Param_XTransform, 2);
+    EXPECT_DOUBLE_EQ(v.XMin(), 9.1);
+    EXPECT_DOUBLE_EQ(v.XMax(), 100.9);
+    EXPECT_DOUBLE_EQ(v.TXMin(), std::log10(9.1));
+    EXPECT_EQ(v.Stamps().size(), 2u) << "rows outside the logarithm's domain are not drawn";
+    int px = 0;
+    int py = 0;
+    EXPECT_FALSE(v.PixelOf(0, px, py));
+    EXPECT_FALSE(v.PixelOf(1, px, py));
+    const KvPoint p = v.Pixel(2);
+    EXPECT_EQ(v.ItemAt(p.x, p.y, nullptr, nullptr), 2);
+}
+
+// ---- Point size, glyphs and colours ----
+
+KvLoadedTable many(int n) {
+    KvLoadedTable t;
+    t.rows = n;
+    KvLoadedColumn x;
+    x.name = "x";
+    x.type = KvDatatypeReal;
+    KvLoadedColumn y = x;
+    y.name = "y";
+    for (int i = 0; i < n; ++i) {
+        x.reals.push_back(i);
+        y.reals.push_back(i % 37);
+    }
+    t.columns = {std::move(x), std::move(y)};
+    return t;
+}
+
+TEST_F(ScatterView, ThePointSizeFollowsThePlotAreaAndTheRowCount) {
+    KvLoadedTable t = many(999);
+    t.name = "many";
+    TestScatter& v = view(pool.Adopt(std::move(t)));
+    v.Record();
+    EXPECT_EQ(v.plotRight - v.plotLeft, 400);
+    EXPECT_EQ(v.plotBottom - v.plotTop, 300);
+    EXPECT_EQ(v.PointPixels(), 1) << "trunc(4 + 0.002 sqrt(120000) - 3)";
+    for (const std::string& s : v.Stamps()) {
+        ASSERT_NE(s.find(" 1 0 " + hex(kUnselected)), std::string::npos) << s;
+    }
+}
+
+TEST_F(ScatterView, ANegativePixelSizeGivesOnePixelGlyphsAndAQuarterStepPointSize) {
+    KvLoadedTable t = many(999);
+    t.name = "many";
+    KvTable* table = pool.Adopt(std::move(t));
+    TestScatter& v = view(table);
+    v.SetParameter(Scatter::Param_PointSize, 0.1);
+    KvModifyTable(*table).Select(5);
+    v.SetParameter(Scatter::Param_HighlightedSize, 3);
+    const std::vector<std::string> stamps = v.Stamps();
+    EXPECT_EQ(v.PointPixels(), 0);
+    EXPECT_EQ(v.PointSize(), 0.5) << "0.25 trunc(3 + 0.5 - 0.69)";
+    EXPECT_EQ(v.GetParameter(Scatter::Param_PointSize), KvVal(0.5));
+    ASSERT_EQ(stamps.size(), 999u);
+    EXPECT_EQ(std::count(stamps.begin(), stamps.end(), stamp(v.Pixel(5), 3, 0, kSelected)), 1)
+        << "the selected row: radius 0 + Highlighted Size 3";
+    for (const std::string& s : stamps) {
+        if (s.find(hex(kSelected)) == std::string::npos) {
+            ASSERT_NE(s.find(" 0 0 " + hex(kUnselected)), std::string::npos) << s;
+        }
+    }
+}
+
+TEST_F(ScatterView, SelectedRowsTakeTheirColourAndShowUnselectedOffDrawsOnlyThem) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    {
+        KvModifyTable m(*t);
+        m.Select(1);
+        m.Select(3);
+        m.Color(3, KvColor(0, 128, 0));
+    }
+    std::vector<std::string> stamps = v.Stamps();
+    EXPECT_EQ(stamps.size(), 5u);
+    EXPECT_EQ(v.PointPixels(), 3);
+    EXPECT_NE(std::find(stamps.begin(), stamps.end(), stamp(v.Pixel(1), 4, 0, kSelected)),
+              stamps.end());
+    EXPECT_NE(std::find(stamps.begin(), stamps.end(), stamp(v.Pixel(0), 3, 0, kUnselected)),
+              stamps.end());
+
+    v.SetParameter(Scatter::Param_ShowUnselected, 0);
+    stamps = v.Stamps();
+    EXPECT_EQ(stamps, (std::vector<std::string>{stamp(v.Pixel(1), 4, 0, kSelected),
+                                                stamp(v.Pixel(3), 4, 0, KvColor(0, 128, 0))}));
+    EXPECT_EQ(v.ItemAt(v.Pixel(0).x, v.Pixel(0).y, nullptr, nullptr), -1);
+}
+
+TEST_F(ScatterView, GlyphsAreClippedToThePlotAndDrawnInTheWindow) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    KvModifyTable(*t).Select(1);
+    v.SetParameter(Scatter::Param_PointSize, 5.0);
+    PumpPendingMessages();
+    const KvPoint selectedRow = v.Pixel(1);
+    EXPECT_EQ(backend.Pixel(v.WindowHandle(), selectedRow.x, selectedRow.y),
+              0xFF000000u | kSelected.Rgb());
+    const KvPoint edge = v.Pixel(2); // (90, 90): near the top right corner
+    ASSERT_GT(edge.x + v.PointPixels(), v.plotRight + 3);
+    EXPECT_EQ(backend.Pixel(v.WindowHandle(), v.plotRight - 2, edge.y),
+              0xFF000000u | kUnselected.Rgb());
+    const KvColor background = KvWindow::ResourceColor(KvResource::KVCOLOR_BACKGROUND);
+    EXPECT_EQ(backend.Pixel(v.WindowHandle(), v.plotRight + 3, edge.y),
+              0xFF000000u | background.Rgb())
+        << "nothing outside the plot";
+
+    const std::vector<std::string> lines = v.Record();
+    const auto clip = std::find(lines.begin(), lines.end(), "clip 11 11 399 299");
+    const auto firstStamp = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("stamp", 0) == 0; });
+    EXPECT_LT(clip, firstStamp) << "every glyph is drawn inside the plot's clip";
+}
+
+TEST_F(ScatterView, GlyphSizeAndStyleFields) {
+    KvTable* t = adopt({reals("x", {10, 50, 90, 20, 80}), reals("y", {10, 50, 90, 80, 20}),
+                        reals("w", {1, 2, 3, kMissing, 3}), integers("n", {5, INT_MIN, 3, 5, 9}),
+                        texts("s", {"b", "a", std::nullopt, "b", "c"})});
+    TestScatter& v = view(t);
+    v.BindSlot("GlyphStyleField", "n");
+    ASSERT_NE(v.StyleIndexes(), nullptr);
+    std::vector<int> styles(v.StyleIndexes()->Data(), v.StyleIndexes()->Data() + 5);
+    EXPECT_EQ(styles, (std::vector<int>{1, 0, 0, 1, 2})) << "ranks of the integers; missing: 0";
+    EXPECT_EQ(v.GlyphStyleName().View(), "n");
+    v.BindSlot("GlyphStyleField", "s");
+    styles.assign(v.StyleIndexes()->Data(), v.StyleIndexes()->Data() + 5);
+    EXPECT_EQ(styles, (std::vector<int>{1, 0, 0, 1, 2})) << "ranks of the texts; missing: 0";
+    EXPECT_EQ(v.Stamps()[4], stamp(v.Pixel(4), 3, 2, kUnselected));
+    v.BindSlot("GlyphStyleField", "");
+    EXPECT_EQ(v.StyleIndexes(), nullptr);
+    EXPECT_EQ(v.GlyphStyleName().View(), "");
+
+    v.BindSlot("GlyphSizeField", "w");
+    EXPECT_EQ(v.Glyphs().SizeLow(), 1);
+    EXPECT_EQ(v.Glyphs().SizeHigh(), 3);
+    EXPECT_EQ(v.Stamps()[2], stamp(v.Pixel(2), 3, 0, kUnselected)) << "the largest base size";
+    v.BindSlot("GlyphSizeField", "");
+    EXPECT_EQ(v.Glyphs().SizeLow(), 0);
+    EXPECT_EQ(v.Glyphs().SizeHigh(), 0);
+    EXPECT_EQ(v.Glyphs().SizeScale(), 1.0);
+}
+
+TEST_F(ScatterView, SlotsRefuseFieldsOfOtherTypesAndKeepTheirBinding) {
+    KvTable* t =
+        adopt({reals("x", {1, 2}), reals("y", {1, 2}), reals("w", {1, 2}), texts("s", {"a", "b"})});
+    TestScatter& v = view(t);
+    v.BindSlot("GlyphSizeField", "w");
+    EXPECT_THROW(v.BindSlot("GlyphSizeField", "s"), KvError);
+    EXPECT_EQ(v.GlyphSizeName().View(), "w");
+    EXPECT_THROW(v.BindSlot("GlyphStyleField", "w"), KvError);
+    EXPECT_EQ(v.GlyphStyleField(), nullptr);
+    EXPECT_NO_THROW(v.BindSlot("Label", "s")) << "the label slot takes a string field";
+    EXPECT_EQ(v.SlotField(2), t->FindField("s"));
+
+    const int other = v.DefineSlot("Other", "", t, 0, 0);
+    try {
+        v.BindSlot(other, t->FindField("w"));
+        FAIL() << "an unknown slot is refused";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Code(), "Slot");
+        EXPECT_NE(std::string(e.what()).find("AcceptSlot passed slot 3"), std::string::npos);
+    }
+    EXPECT_EQ(v.SlotField(other), nullptr);
+}
+
+TEST_F(ScatterView, TheFocusRowIsOutlinedAndLabelled) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    KvModifyTable(*t).Focus(1);
+    const std::vector<std::string> lines = v.Record();
+    const KvPoint p = v.Pixel(1);
+    const KvColor outline = KvWindow::ResourceColor(KvResource::KVCOLOR_OVERLAY);
+    const auto ring = std::find(lines.begin(), lines.end(), "stamp " + stamp(p, 5, 0, outline));
+    ASSERT_NE(ring, lines.end());
+    EXPECT_EQ(*(ring + 1), "stamp " + stamp(p, 3, 0, kUnselected));
+    EXPECT_NE(std::find_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("\"(50,50)\"") != std::string::npos; }),
+              lines.end());
+}
+
+// ---- Jitter ----
+
+TEST_F(ScatterView, JitterAddsUpAndUnjitterDropsIt) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    const KvPoint before = v.Pixel(1);
+    v.Command(Scatter::CmdJitterX, KvCharStar(), 1, 0);
+    EXPECT_EQ(v.XJitters(), 0) << "a spread below 2 does nothing";
+    EXPECT_EQ(v.Jitters(true), nullptr);
+    EXPECT_EQ(v.Pixel(1).x, before.x);
+
+    v.Command(Scatter::CmdJitterX, KvCharStar(), 0, 0);
+    v.Command(Scatter::CmdJitterX, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.XJitters(), 2);
+    EXPECT_EQ(v.GetParameter(Scatter::Param_XJitters), KvVal(2));
+    EXPECT_EQ(v.YJitters(), 0);
+    ASSERT_NE(v.Jitters(true), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LE(std::abs(v.Jitters(true)->Data()[i]), 1000);
+        EXPECT_LE(std::abs(v.Pixel(i).y - v.Pixel(i).y), 0);
+    }
+    const KvPoint moved = v.Pixel(1);
+    EXPECT_LE(std::abs(moved.x - before.x), 10);
+    EXPECT_EQ(v.ItemAt(moved.x, moved.y, nullptr, nullptr), 1) << "hit testing sees the jitter";
+
+    v.Command(Scatter::CmdUnjitterX, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.XJitters(), 0);
+    EXPECT_EQ(v.Jitters(true), nullptr);
+    EXPECT_EQ(v.Pixel(1).x, before.x);
+
+    v.Command(Scatter::CmdJitter, KvCharStar(), 500, 0);
+    EXPECT_EQ(v.XJitters(), 1);
+    EXPECT_EQ(v.YJitters(), 1);
+    v.Command(Scatter::CmdUnjitter, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.XJitters() + v.YJitters(), 0);
+}
+
+TEST_F(ScatterView, SettingAJitterCountJittersAfresh) {
+    TestScatter& v = view(points());
+    v.SetParameter(Scatter::Param_YJitters, 2);
+    EXPECT_EQ(v.YJitters(), 2);
+    v.SetParameter(Scatter::Param_YJitters, 3);
+    EXPECT_EQ(v.YJitters(), 3);
+    ASSERT_NE(v.Jitters(false), nullptr);
+    v.SetParameter(Scatter::Param_YJitters, 0);
+    EXPECT_EQ(v.Jitters(false), nullptr);
+    EXPECT_THROW(v.SetParameter(Scatter::Param_YJitters, "many"), KvError);
+}
+
+// ---- Trends ----
+
+TEST_F(ScatterView, TheLinearTrendOfAllAndOfSelectedRows) {
+    KvTable* t = adopt({reals("x", {1, 2, 3, 4, 5}), reals("y", {3, 5, 7, 9, 11})});
+    TestScatter& v = view(t);
+    v.SetParameter(Scatter::Param_Trend, 1);
+    ASSERT_EQ(v.TrendX().count, 2);
+    EXPECT_DOUBLE_EQ(v.TrendX()[0], v.TXMin());
+    EXPECT_DOUBLE_EQ(v.TrendY()[0], 2 * v.TXMin() + 1);
+    EXPECT_DOUBLE_EQ(v.TrendY()[1], 2 * v.TXMax() + 1);
+    EXPECT_EQ(v.SelTrendX().count, 2);
+    EXPECT_EQ(v.SelTrendY()[1], v.TYMin()) << "nothing selected: a curve of no length";
+
+    KvModifyTable(*t).Select(2);
+    EXPECT_EQ(v.SelTrendX()[1], v.TXMin()) << "one selected row has no line";
+    KvModifyTable(*t).Select(4);
+    EXPECT_DOUBLE_EQ(v.SelTrendY()[1], 2 * v.TXMax() + 1) << "recomputed on selection";
+
+    const std::vector<std::string> lines = v.Record();
+    const std::string expected = "line " + std::to_string(v.XPixel(v.TrendX()[0])) + ' ' +
+                                 std::to_string(v.YPixel(v.TrendY()[0]));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(expected, 0) == 0; }),
+              lines.end());
+}
+
+TEST_F(ScatterView, TheLocalTrendAgreesWithTheFullScan) {
+    std::vector<double> x;
+    std::vector<double> y;
+    for (int i = 0; i < 400; ++i) {
+        x.push_back(i % 7 == 0 ? kMissing : std::fmod(i * 37.0, 101.0));
+        y.push_back(std::sin(i * 0.1) * 10 + i * 0.05);
+    }
+    KvTable* t = adopt({reals("x", x), reals("y", y)});
+    TestScatter& v = view(t);
+    v.SetParameter(Scatter::Param_TrendSmooth, 0.5);
+    v.SetParameter(Scatter::Param_Trend, 2);
+
+    std::vector<double> tx;
+    std::vector<double> ty;
+    for (int i = 0; i < 400; ++i) {
+        if (x[static_cast<std::size_t>(i)] != kMissing) {
+            tx.push_back(x[static_cast<std::size_t>(i)]);
+            ty.push_back(y[static_cast<std::size_t>(i)]);
+        }
+    }
+    const double spread = KvScatterTrend::LocalSpread(tx, v.TXMin(), v.TXMax());
+    const double h = KvScatterTrend::Bandwidth(0.5, spread, static_cast<int>(tx.size()));
+    KvAutoVector<double> cx;
+    KvAutoVector<double> cy;
+    KvScatterTrend::LocalFitByScan(tx, ty, h, v.TXMin(), v.TXMax(), cx, cy);
+    ASSERT_EQ(v.TrendX().count, cx.count);
+    ASSERT_GT(cx.count, 50);
+    for (int i = 0; i < cx.count; ++i) {
+        EXPECT_EQ(v.TrendX()[i], cx[i]);
+        EXPECT_NEAR(v.TrendY()[i], cy[i], 1e-9);
+    }
+    EXPECT_EQ(v.SelTrendX().count, 1) << "no selected row: the range's corner";
+}
+
+TEST_F(ScatterView, DetailTrendsGroupEqualX) {
+    KvTable* t = adopt({reals("x", {1, 2, 1, 3, 2}), reals("y", {4, 5, 2, 1, 9})});
+    TestScatter& v = view(t);
+    v.SetParameter(Scatter::Param_Trend, 4);
+    ASSERT_EQ(v.TrendY().count, 3);
+    EXPECT_EQ(v.TrendY()[0], 3);
+    EXPECT_EQ(v.TrendY()[1], 7);
+    EXPECT_EQ(v.TrendY()[2], 1);
+    KvModifyTable(*t).Select(1);
+    ASSERT_EQ(v.SelTrendY().count, 1);
+    EXPECT_EQ(v.SelTrendY()[0], 5);
+    v.SetParameter(Scatter::Param_Trend, 0);
+    EXPECT_EQ(v.TrendX().count, 0);
+}
+
+// ---- Pointing and selection ----
+
+TEST_F(ScatterView, HitTestingFindsTheNearestRowWithinTwentyPixels) {
+    KvTable* t = adopt({reals("x", {10, 50, 50, 90}), reals("y", {10, 50, 50, 90})});
+    TestScatter& v = view(t);
+    const KvPoint p = v.Pixel(1);
+    int count = 0;
+    std::vector<int> rows;
+    EXPECT_EQ(v.ItemAt(p.x, p.y, &count, &rows), 2) << "a tie goes to the row drawn last";
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(rows, (std::vector<int>{2, 1}));
+    EXPECT_EQ(v.ItemAt(p.x + 19, p.y, &count, &rows), 2);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(v.ItemAt(p.x + 20, p.y, nullptr, nullptr), -1) << "20 pixels is too far";
+    EXPECT_EQ(v.ItemAt(v.plotLeft - 1, p.y, nullptr, nullptr), -1) << "outside the plot";
+    KvModifyTable(*t).Delete(2);
+    EXPECT_EQ(v.ItemAt(p.x, p.y, nullptr, nullptr), 1);
+}
+
+TEST_F(ScatterView, SelectingByAreaUsesTheGlyphsOnceDrawn) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    const KvPoint p = v.Pixel(1);
+    const KvSelector beside = KvSelector::Rect({p.x + 2.0, p.y - 1.0}, {p.x + 4.0, p.y + 1.0});
+    v.DoSelect(beside, KvModifyTable::Replace);
+    EXPECT_TRUE(selected(*t).empty()) << "before drawing a row is a point";
+    v.Record();
+    ASSERT_EQ(v.PointPixels(), 3);
+    v.DoSelect(beside, KvModifyTable::Replace);
+    EXPECT_EQ(selected(*t), (std::vector<int>{1})) << "a glyph of radius 3 reaches it";
+    v.DoSelect(KvSelector::Rect({0, 0}, {420, 320}), KvModifyTable::Replace);
+    EXPECT_EQ(selected(*t).size(), 5u);
+
+    KvModifyTable(*t).SelectOnly({0});
+    v.SetParameter(Scatter::Param_ShowUnselected, 0);
+    v.DoSelect(KvSelector::Rect({0, 0}, {420, 320}), KvModifyTable::Add);
+    EXPECT_EQ(selected(*t), (std::vector<int>{0})) << "hidden unselected rows are not taken";
+}
+
+TEST_F(ScatterView, LocateRecordsThePointerInDataUnits) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    const KvPoint p = v.Pixel(1);
+    EXPECT_TRUE(v.Locate(p.x, p.y));
+    EXPECT_NEAR(v.CursorX(), 50, 0.25);
+    EXPECT_NEAR(v.CursorY(), 50, 0.3);
+    const std::vector<std::string> lines = v.Record();
+    const std::string tick = "line " + std::to_string(p.x) + ' ' +
+                             std::to_string(v.plotBottom + 3) + ' ' + std::to_string(p.x) + ' ' +
+                             std::to_string(v.plotBottom + 6);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(tick, 0) == 0; }),
+              lines.end());
+
+    EXPECT_TRUE(v.Locate(v.plotLeft - 3, p.y));
+    EXPECT_EQ(v.CursorX(), kMissing);
+    EXPECT_NEAR(v.CursorY(), 50, 0.3);
+    EXPECT_FALSE(v.Locate(2, 2));
+    EXPECT_EQ(v.CursorY(), kMissing);
+
+    v.SetParameter(Scatter::Param_XTransform, 2);
+    v.Locate(v.XPixel(std::log10(40.0)), p.y);
+    EXPECT_NEAR(v.CursorX(), 40, 0.5) << "back in data units";
+
+    KvTable* named = adopt({texts("x", {"a", "b"}), reals("y", {1, 2})});
+    TestScatter& c = view(named);
+    EXPECT_TRUE(c.Locate(100, 100));
+    EXPECT_EQ(c.CursorX(), kMissing) << "a string field has no readout";
+}
+
+TEST_F(ScatterView, ZoomToTheSelection) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    KvModifyTable(*t).SelectOnly({0, 3});
+    v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
+    EXPECT_GT(v.ZoomXScale(), 1.0);
+    v.Layout();
+    EXPECT_NEAR(v.XAxis().VisibleLow(), 10, 1e-9);
+    EXPECT_NEAR(v.XAxis().VisibleHigh(), 20, 1e-9);
+    EXPECT_NEAR(v.YAxis().VisibleLow(), 10, 1e-9);
+    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+}
+
+// ---- Menus, keys and commands ----
+
+TEST_F(ScatterView, PointSizeCommandsStopAtTheirLimits) {
+    TestScatter& v = view(points());
+    v.Command(Scatter::CmdLargerPoints, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointSize(), 1.25);
+    v.Command(Scatter::CmdSmallerPoints, KvCharStar(), 0, 0);
+    v.Command(Scatter::CmdSmallerPoints, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointSize(), 0.75);
+    v.SetParameter(Scatter::Param_PointSize, 11.0);
+    v.Command(Scatter::CmdLargerPoints, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointSize(), 11.0) << "40 pixels already";
+    v.SetParameter(Scatter::Param_PointSize, -1.0);
+    v.Command(Scatter::CmdSmallerPoints, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointSize(), -1.0) << "0 pixels already";
+}
+
+TEST_F(ScatterView, TransformCommandsAndSmoothing) {
+    TestScatter& v = view(points());
+    v.Command(Scatter::CmdLog, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.XTransform(), 2);
+    EXPECT_EQ(v.YTransform(), 2);
+    EXPECT_DOUBLE_EQ(v.TXMax(), std::log10(v.XMax()));
+    KvSession::Default()->Undo();
+    EXPECT_EQ(v.XTransform() + v.YTransform(), 0) << "both in one undoable step";
+    v.Command(Scatter::CmdRootX, KvCharStar(), 0, 0);
+    v.Command(Scatter::CmdLogY, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.XTransform(), 1);
+    EXPECT_EQ(v.YTransform(), 2);
+    v.Command(Scatter::CmdLinearY, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.YTransform(), 0);
+
+    struct Case {
+        double before;
+        int command;
+        double after;
+    };
+    const Case cases[] = {{0.015, 18, 0.01}, {0.009, 18, 0.01}, {3.0, 18, 2.0},
+                          {70, 19, 100},     {2.0, 19, 3.0},    {55, 20, 1.0}};
+    for (const Case& c : cases) {
+        v.SetParameter(Scatter::Param_TrendSmooth, c.before);
+        EXPECT_EQ(v.Command(c.command, KvCharStar(), 0, 0), 1);
+        EXPECT_NEAR(v.TrendSmooth(), c.after, 1e-12) << c.before << " command " << c.command;
+    }
+    EXPECT_EQ(v.Command(KvBaseView::CmdSelectAll, KvCharStar(), 0, 0), 1) << "to the base";
+    EXPECT_EQ(v.Command(12345, KvCharStar(), 0, 0), 0);
+}
+
+TEST_F(ScatterView, TheMenuOverAnAxisActsOnThatAxis) {
+    TestScatter& v = view(points());
+    std::string jitterText;
+    backend.SetPopupChooser([&](HMENU menu, int, int, HWND) -> UINT {
+        KvMenu wrapped(menu, false);
+        jitterText = wrapped.Text(Scatter::CmdJitter);
+        return Scatter::CmdJitter;
+    });
+    v.DoMenu(200, v.plotBottom + 5); // under the plot: the X axis
+    EXPECT_EQ(v.CurrentAxis(), Scatter::Axis::X);
+    EXPECT_TRUE(jitterText.ends_with("Jitter X")) << jitterText;
+    EXPECT_EQ(v.XJitters(), 1);
+    EXPECT_EQ(v.YJitters(), 0);
+
+    backend.SetPopupChooser([](HMENU, int, int, HWND) -> UINT { return Scatter::CmdLog; });
+    v.DoMenu(v.plotLeft - 5, 100); // left of the plot: the Y axis
+    EXPECT_EQ(v.CurrentAxis(), Scatter::Axis::Y);
+    EXPECT_EQ(v.XTransform(), 0);
+    EXPECT_EQ(v.YTransform(), 2);
+
+    backend.SetPopupChooser([](HMENU, int, int, HWND) -> UINT { return Scatter::CmdRoot; });
+    v.DoMenu(200, 100); // over the plot: both axes
+    EXPECT_EQ(v.CurrentAxis(), Scatter::Axis::None);
+    EXPECT_EQ(v.XTransform(), 1);
+    EXPECT_EQ(v.YTransform(), 1);
+}
+
+TEST_F(ScatterView, MenusHoldTheAxisTablesAndTheirTexts) {
+    TestScatter& v = view(points());
+    InjectMouse(v.WindowHandle(), WM_MOUSEMOVE, 200, 100); // over the plot: no axis
+    PumpPendingMessages();
+    auto menu = v.MakeDefaultMenu();
+    std::vector<int> ids = menu->Ids();
+    const std::vector<int> general = {9, 10, 11, 0, 1, 2, 0, 7, 8};
+    ASSERT_GE(ids.size(), general.size());
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 9), general);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), KvBaseView::CmdProperties), ids.end());
+    EXPECT_TRUE(menu->Text(Scatter::CmdLinear).ends_with("Linear"))
+        << menu->Text(Scatter::CmdLinear);
+    EXPECT_TRUE(menu->IsChecked(Scatter::CmdLinear)) << "the transform in force";
+    EXPECT_TRUE(menu->Text(Scatter::CmdUnjitter).ends_with("Unjitter"));
+
+    KvMenu full;
+    v.BuildMenu(full, true);
+    ids = full.Ids();
+    const std::vector<int> axes = {15, 16, 17, 0, 5, 6, 0, 7, 8, 0, 12, 13, 14, 0, 3, 4, 0, 7, 8};
+    ASSERT_GE(ids.size(), axes.size() + general.size());
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 19), axes);
+    v.UpdateMenu(full);
+    EXPECT_TRUE(full.Text(Scatter::CmdLog).ends_with("Log"));
+    EXPECT_TRUE(full.Text(Scatter::CmdLogY).ends_with("Log Y")) << full.Text(Scatter::CmdLogY);
+    EXPECT_TRUE(full.Text(Scatter::CmdUnjitterX).ends_with("Unjitter X"))
+        << full.Text(Scatter::CmdUnjitterX);
+}
+
+TEST_F(ScatterView, Keys) {
+    TestScatter& v = view(points());
+    SetFocus(v.WindowHandle());
+    auto type = [](char c) {
+        InjectChar(c);
+        PumpPendingMessages();
+    };
+    type(' ');
+    EXPECT_FALSE(v.ShowUnselected());
+    type(' ');
+    EXPECT_TRUE(v.ShowUnselected());
+    type('+');
+    EXPECT_EQ(v.PointSize(), 1.25);
+    type('-');
+    EXPECT_EQ(v.PointSize(), 1.0);
+    type('<');
+    EXPECT_EQ(v.TrendSmooth(), 1.5);
+    type('>');
+    EXPECT_DOUBLE_EQ(v.TrendSmooth(), 1.0);
+    type('=');
+    EXPECT_EQ(v.PointSize(), 1.0) << "'=' needs Shift";
+    InjectKey(VK_SHIFT, true);
+    type('=');
+    type(',');
+    InjectKey(VK_SHIFT, false);
+    PumpPendingMessages();
+    EXPECT_EQ(v.PointSize(), 1.25);
+    EXPECT_EQ(v.TrendSmooth(), 1.5);
+    type('.');
+    EXPECT_EQ(v.TrendSmooth(), 1.5) << "'.' needs Shift";
+}
+
+// ---- Category order ----
+
+TEST_F(ScatterView, CategoryOrderOfAStringAxis) {
+    KvTable* t = adopt({texts("x", {"a", "b", "c"}), reals("y", {1, 2, 3})});
+    TestScatter& v = view(t);
+    EXPECT_TRUE(v.CategoryOrder(0).empty());
+    const KvPoint before = v.Pixel(0);
+    v.SetCategoryOrder(0, {2, 1, 0});
+    EXPECT_EQ(v.CategoryOrder(0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(t->FindField("x")->FData()[0], 2);
+    EXPECT_NE(v.Pixel(0).x, before.x) << "the row moved with its category";
+    EXPECT_THROW(v.SetCategoryOrder(1, {0}), KvError) << "a numeric axis has no categories";
+    EXPECT_THROW(v.SetCategoryOrder(0, {0, 0, 1}), KvError);
+    EXPECT_THROW(v.CategoryOrder(2), KvError);
+}
+
+} // namespace
