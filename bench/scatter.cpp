@@ -1,0 +1,78 @@
+// The scatter view drawing 1e5 and 1e6 random points (a tenth of them selected) into an
+// 800 x 600 picture, everything in one pass: with the automatic point size (single pixels
+// at these counts) and with PointSize 2 (glyphs of radius 2 to 3). The counter ns_per_point
+// is the wall time of one whole picture (axes included) divided by the number of points.
+#include "host/CKvDataPoolClient.h"
+#include "host/KvModifyTable.h"
+#include "host/KvPicture.h"
+#include "scatter/KvScatter.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+KvTable* randomTable(CKvDataPoolClient& pool, int n) {
+    std::mt19937 random(20261212);
+    std::normal_distribution<double> value(0, 1);
+    KvLoadedTable t;
+    t.name = "points" + std::to_string(n);
+    t.rows = n;
+    KvLoadedColumn x;
+    x.name = "x";
+    x.type = KvDatatypeReal;
+    KvLoadedColumn y = x;
+    y.name = "y";
+    for (int i = 0; i < n; ++i) {
+        const double a = value(random);
+        x.reals.push_back(a);
+        y.reals.push_back(0.5 * a + value(random));
+    }
+    t.columns = {std::move(x), std::move(y)};
+    KvTable* table = pool.Adopt(std::move(t));
+    std::vector<int> rows;
+    for (int i = 0; i < n; i += 10) {
+        rows.push_back(i);
+    }
+    KvModifyTable(*table).SelectOnly(rows);
+    return table;
+}
+
+void BM_ScatterPicture(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    CKvDataPoolClient pool;
+    KvTable* table = randomTable(pool, n);
+    KvScatter<double, double> view("Scatter", nullptr,
+                                   {table->FindField("x"), table->FindField("y")}, 0);
+    view.SetProgressive(false);
+    if (state.range(1) != 0) {
+        view.SetParameter(KvScatter<double, double>::Param_PointSize, 2.0);
+    }
+    std::chrono::duration<double, std::nano> spent{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const KvImage picture = KvPicture::Render(view, kWidth, kHeight, [&](KvWindow&) {
+            view.DrawView(RECT{0, 0, kWidth, kHeight});
+        });
+        spent += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(picture);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["ns_per_point"] = spent.count() / (static_cast<double>(state.iterations()) * n);
+    state.counters["point_pixels"] = view.PointPixels();
+}
+BENCHMARK(BM_ScatterPicture)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"points", "pointsize2"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
