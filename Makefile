@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORREL_WERROR=ON
 
-.PHONY: deps configure build run test test-plain test-asan test-tsan bench format clean
+.PHONY: deps configure build run test test-plain test-asan test-tsan fuzz-smoke bench format clean
 
 deps:
 	scripts/install-deps
@@ -34,7 +34,11 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread-tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
 
-test: test-plain test-asan test-tsan
+# The persistence fuzzers, built with clang in build-fuzz/, about 20 seconds each.
+fuzz-smoke: deps
+	JOBS=$(JOBS) scripts/fuzz-smoke
+
+test: test-plain test-asan fuzz-smoke test-tsan
 
 bench: build
 	$(BUILD)/bin/bench-containers

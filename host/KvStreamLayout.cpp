@@ -3,6 +3,7 @@
 #include "host/KvPersistError.h"
 #include "host/KvPersistUtf8.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -325,19 +326,27 @@ KvPropertyValues KvStreamLayout::Read(IStream* stream) {
     if (stream == nullptr) {
         throw KvPersistError(E_POINTER, "no stream to load from");
     }
-    std::vector<BYTE> bytes(kHeaderSize);
-    auto readUpTo = [&](std::size_t from) {
-        ULONG got = 0;
-        HRESULT hr =
-            stream->Read(bytes.data() + from, static_cast<ULONG>(bytes.size() - from), &got);
-        if (FAILED(hr)) {
-            throw KvPersistError(hr, "cannot read the stream");
+    std::vector<BYTE> bytes;
+    // Reads up to `total` bytes in all, in chunks, so that a header promising more than the
+    // stream holds costs no more memory than the stream's bytes.
+    auto readUpTo = [&](std::size_t total) {
+        while (bytes.size() < total) {
+            std::size_t from = bytes.size();
+            bytes.resize(std::min<std::size_t>(total, from + 64 * 1024));
+            ULONG got = 0;
+            HRESULT hr =
+                stream->Read(bytes.data() + from, static_cast<ULONG>(bytes.size() - from), &got);
+            if (FAILED(hr)) {
+                throw KvPersistError(hr, "cannot read the stream");
+            }
+            bytes.resize(from + got);
+            if (got == 0) {
+                return;
+            }
         }
-        bytes.resize(from + got);
     };
-    readUpTo(0);
-    Header header = ReadHeader(bytes);
-    bytes.resize(kHeaderSize + header.length + 4);
     readUpTo(kHeaderSize);
+    Header header = ReadHeader(bytes);
+    readUpTo(kHeaderSize + header.length + 4);
     return Decode(bytes);
 }

@@ -12,6 +12,17 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+// libgsf leaks a directory entry of a compound file whose directory names one entry twice
+// (tests/host/persist-regressions/storage/libgsf-directory-entry-seen-twice.stg): a small
+// leak inside the library, not ours to free. Full stacks let the suppression see libgsf
+// below glib's allocator, which keeps no frame pointers.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:gsf_infile_msole_new\n";
+}
+
 namespace {
 
 enum class Kind { Bag, Stream, Storage };
