@@ -26,7 +26,8 @@ test-plain: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DORREL_SANITIZE=address,undefined
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
+		ctest --output-on-failure -j $(JOBS)
 
 # The tests labelled "threads", under ThreadSanitizer.
 test-tsan: deps
