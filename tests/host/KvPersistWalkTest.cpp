@@ -6,6 +6,9 @@
 #include "host/KvCompoundStorage.h"
 #include "host/KvFileStream.h"
 #include "host/KvPersistError.h"
+#include "host/KvPersistPropertyBagImpl.h"
+#include "host/KvPersistStorageImpl.h"
+#include "host/KvPersistStreamInitImpl.h"
 #include "host/KvPropertyBag.h"
 #include "host/KvStreamLayout.h"
 #include "platform/com/MemoryStream.h"
@@ -404,6 +407,84 @@ TEST(KvPersistWalk, SavingAValueThatCannotBeStoredFailsAndWritesNothing) {
     std::vector<BYTE> bytes;
     MemoryStream::Contents(stream, bytes);
     EXPECT_TRUE(bytes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The test control with the three persistence interfaces mixed in, as a control class has
+// them.
+class MixinControl final : public PersistTestControl,
+                           public KvPersistStreamInitImpl<MixinControl>,
+                           public KvPersistPropertyBagImpl<MixinControl>,
+                           public KvPersistStorageImpl<MixinControl> {
+public:
+    static const CLSID& GetObjectCLSID() { return CLSID_PersistTestPage; }
+    IUnknown* GetUnknown() { return Unknown(); }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        return PersistTestControl::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return PersistTestControl::AddRef(); }
+    ULONG Release() override { return PersistTestControl::Release(); }
+
+    bool m_bRequiresSave = true;
+};
+
+TEST(KvPersistImpl, TheMixedInInterfacesSaveLoadAndKeepTheDirtyFlag) {
+    MixinControl saved;
+    Fill(saved, 0.1);
+    IPersistStreamInit& streamInit = saved;
+    CLSID clsid{};
+    ASSERT_EQ(streamInit.GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_PersistTestPage);
+    EXPECT_EQ(streamInit.IsDirty(), S_OK);
+
+    CComPtr<IStream> stream;
+    MemoryStream::Create(&stream);
+    ASSERT_EQ(streamInit.Save(stream, FALSE), S_OK);
+    EXPECT_EQ(streamInit.IsDirty(), S_OK) << "kept dirty when asked to";
+    stream->Seek({0}, STREAM_SEEK_SET, nullptr);
+    MixinControl loaded;
+    ASSERT_EQ(static_cast<IPersistStreamInit&>(loaded).Load(stream), S_OK);
+    ExpectSameProperties(saved, loaded);
+    EXPECT_FALSE(loaded.m_bRequiresSave) << "a loaded control is clean";
+
+    CComPtr<IPropertyBag> bag;
+    KvPropertyBag::Create(&bag);
+    ASSERT_EQ(static_cast<IPersistPropertyBag&>(saved).Save(bag, TRUE, FALSE), S_OK);
+    EXPECT_FALSE(saved.m_bRequiresSave);
+    MixinControl fromBag;
+    ASSERT_EQ(static_cast<IPersistPropertyBag&>(fromBag).Load(bag, nullptr), S_OK);
+    ExpectSameProperties(saved, fromBag);
+
+    ScratchFolder folder;
+    CComPtr<IStorage> storage;
+    ASSERT_EQ(KvCompoundStorage::Create(folder.File("mixin.stg"), &storage), S_OK);
+    IPersistStorage& persistStorage = saved;
+    saved.m_bRequiresSave = true;
+    ASSERT_EQ(persistStorage.InitNew(storage), S_OK);
+    ASSERT_EQ(persistStorage.Save(storage, TRUE), S_OK);
+    EXPECT_EQ(persistStorage.IsDirty(), S_FALSE);
+    ASSERT_EQ(persistStorage.SaveCompleted(nullptr), S_OK);
+    ASSERT_EQ(persistStorage.HandsOffStorage(), S_OK);
+    ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+    storage = nullptr;
+    ASSERT_EQ(KvCompoundStorage::Open(folder.File("mixin.stg"), STGM_READ, &storage), S_OK);
+    STATSTG stat{};
+    storage->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(stat.clsid, CLSID_PersistTestPage);
+    MixinControl fromStorage;
+    ASSERT_EQ(static_cast<IPersistStorage&>(fromStorage).Load(storage), S_OK);
+    ExpectSameProperties(saved, fromStorage);
+
+    MixinControl refused;
+    CComPtr<IStream> empty;
+    MemoryStream::Create(&empty);
+    EXPECT_EQ(static_cast<IPersistStreamInit&>(refused).Load(empty), STG_E_INVALIDHEADER);
+    EXPECT_TRUE(refused.m_bRequiresSave) << "a refused load leaves the flag alone";
+    TakeErrorDescription();
 }
 
 } // namespace

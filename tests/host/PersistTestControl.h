@@ -12,8 +12,10 @@
 inline constexpr CLSID CLSID_PersistTestPage{
     0x6f72b0f0u, 0x1234u, 0x4321u, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
 
-class PersistTestControl final : public IDispatch {
+class PersistTestControl : public IDispatch {
 public:
+    virtual ~PersistTestControl() = default;
+
     enum : DISPID { kText = 1, kReal = 2, kCount = 3, kFlag = 4, kTotal = 5, kLabel = 6 };
 
     BEGIN_PROP_MAP(PersistTestControl)
