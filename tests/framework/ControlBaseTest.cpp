@@ -1,0 +1,338 @@
+// The control base through a test control: binding names, values kept for the next view,
+// colours, colouring by a field, the 3D store, property notifications and the error
+// convention.
+#include "host/KvColorScale.h"
+#include "host/KvPictureObject.h"
+#include "host/KvResourceLibrary.h"
+#include "host/KvTable.h"
+#include "platform/com/ConnectionPoint.h"
+#include "tests/framework/ControlFixture.h"
+
+namespace {
+
+constexpr DISPID kPointSize = 0x52;
+constexpr DISPID kTrend = 0x4D;
+constexpr DISPID kGlyphSize = 0x3F3;
+
+TEST_F(ControlTest, DataBindsQuotedNamesAndAnswersThemQuoted) {
+    ASSERT_EQ(bind("Cars \"Miles per gallon\" Weight"), S_OK);
+    ASSERT_NE(control->View(), nullptr);
+    EXPECT_EQ(view().fields[0]->Name(), "Miles per gallon");
+    CComVariant usage;
+    EXPECT_EQ(call("VuUse", DISPATCH_METHOD, {}, &usage), S_OK);
+    EXPECT_EQ(BstrToUtf8(usage.bstrVal), "Shows Miles per gallon against Weight");
+
+    CComBSTR data;
+    ASSERT_EQ(control->GetPropData(&data), S_OK);
+    EXPECT_EQ(data.ToUtf8(), "Cars \"Miles per gallon\" Weight");
+
+    LONG count = 0;
+    EXPECT_EQ(control->VuFieldCount(0, &count), S_OK);
+    EXPECT_EQ(count, 2);
+    CComBSTR field;
+    EXPECT_EQ(control->VuGet_FieldName(0, 0, &field), S_OK);
+    EXPECT_EQ(field.ToUtf8(), "Miles per gallon");
+    EXPECT_EQ(control->VuGet_TableName(1, &field), E_INVALIDARG);
+}
+
+TEST_F(ControlTest, ARefusedBindingKeepsTheViewAndNamesFromBefore) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    KvBaseView* before = control->View();
+    const int made = control->manufactures;
+
+    EXPECT_EQ(bind("Cars Weight Horsepower"), E_INVALIDARG);
+    EXPECT_NE(errorText().find("not found"), std::string::npos);
+    CComBSTR data;
+    control->GetPropData(&data);
+    EXPECT_EQ(data.ToUtf8(), "Cars Weight Cylinders");
+    ASSERT_NE(control->View(), nullptr);
+    EXPECT_EQ(view().fields[1]->Name(), "Cylinders");
+    EXPECT_GT(control->manufactures, made + 1) << "the old view is made again";
+    (void)before;
+}
+
+TEST_F(ControlTest, VuMembersReportTheControlSettings) {
+    LONG tables = 0, x = 0, y = 0, types = 0;
+    EXPECT_EQ(control->VuAllowed(&tables, &x, &y), S_OK);
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(control->FieldSelection(3), 1);
+    EXPECT_EQ(control->VuTypes(&types), S_OK);
+    EXPECT_EQ(types, 15);
+    EXPECT_EQ(control->ControlText(), KvResourceText(185, "?Test control").substr(0, 49));
+
+    CComBSTR table = CComBSTR::FromUtf8("Cars");
+    CComBSTR weight = CComBSTR::FromUtf8("Weight");
+    CComBSTR cylinders = CComBSTR::FromUtf8("Cylinders");
+    EXPECT_EQ(control->VuPut_TableName(0, table), S_OK);
+    EXPECT_EQ(control->VuPut_FieldName(0, 1, cylinders), S_OK);
+    EXPECT_EQ(control->VuPut_FieldName(0, 0, weight), S_OK);
+    EXPECT_EQ(control->View(), nullptr) << "names alone make no view";
+    EXPECT_EQ(control->VuManufacture(), S_OK);
+    ASSERT_NE(control->View(), nullptr);
+    EXPECT_EQ(view().fields[0]->Name(), "Weight");
+
+    LONG xy = -1;
+    EXPECT_EQ(control->VuPutFieldXorY(0, 1, 1), S_OK);
+    EXPECT_EQ(control->VuGetFieldXorY(0, 1, &xy), S_OK);
+    EXPECT_EQ(xy, 1);
+}
+
+TEST_F(ControlTest, ValuesPutBeforeAViewExistReachTheNextView) {
+    EXPECT_EQ(control->PutProp(kPointSize, 2.5), S_OK);
+    EXPECT_EQ(control->PutProp(kTrend, SHORT{2}), S_OK);
+    CComBSTR weight = CComBSTR::FromUtf8("Weight");
+    EXPECT_EQ(control->PutSlot(kGlyphSize, weight, 0), S_OK);
+    EXPECT_EQ(control->put_SelOpPrimary(3), S_OK);
+    EXPECT_EQ(control->put_ZoomXScale(2.0), S_OK);
+
+    ASSERT_EQ(bind("Cars \"Miles per gallon\" Weight"), S_OK);
+    EXPECT_EQ(view().pointSize, 2.5);
+    EXPECT_EQ(view().trend, 2);
+    EXPECT_EQ(view().SlotField(view().FindSlot(KvTestView::Slot_GlyphSize))->Name(), "Weight");
+    EXPECT_EQ(view().selOpPrimary, 3);
+    EXPECT_EQ(view().ZoomXScale(), 2.0);
+
+    // A change made in the view itself (a property page) goes on to the view made next.
+    view().SetParameter(KvTestView::Param_Trend, 0);
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(view().trend, 0);
+    EXPECT_EQ(view().pointSize, 2.5);
+    CComBSTR slot;
+    EXPECT_EQ(control->GetSlot(kGlyphSize, &slot), S_OK);
+    EXPECT_EQ(slot.ToUtf8(), "Weight");
+}
+
+TEST_F(ControlTest, ANewViewReportsItsInitialValuesUntilAPutChangesThem) {
+    double size = 0;
+    EXPECT_EQ(control->GetProp(kPointSize, &size), S_OK);
+    EXPECT_EQ(size, 1.0) << "the control's initial value while there is no view";
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    SHORT trend = -1;
+    EXPECT_EQ(control->GetProp(kTrend, &trend), S_OK);
+    EXPECT_EQ(trend, 1);
+    EXPECT_EQ(control->PutProp(kTrend, SHORT{2}), S_OK);
+    EXPECT_EQ(control->GetProp(kTrend, &trend), S_OK);
+    EXPECT_EQ(trend, 2);
+
+    // A value the view refuses is an argument error and changes nothing.
+    EXPECT_EQ(control->PutProp(kPointSize, 500.0), E_INVALIDARG);
+    EXPECT_EQ(view().pointSize, 1.0);
+    EXPECT_EQ(control->GetProp(0x999, &size), E_INVALIDARG);
+}
+
+TEST_F(ControlTest, ColoursTravelAsHexTextAndAMalformedOneChangesNothing) {
+    EXPECT_EQ(getText("BackgroundColor"),
+              KvResource::Color(KvResource::KVCOLOR_BACKGROUND).ToString());
+    EXPECT_EQ(put("BackgroundColor", CComVariant(u"0x102030")), S_OK);
+    EXPECT_EQ(getText("BackgroundColor"), "0x102030");
+    EXPECT_EQ(put("GoalLineColor", CComVariant(u"#a0b0c0")), S_OK);
+    EXPECT_EQ(getText("GoalLineColor"), "0xA0B0C0");
+
+    for (const char16_t* bad : {u"red", u"0x12345", u"0xGG0000", u"", u"0x1020304"}) {
+        EXPECT_EQ(put("BackgroundColor", CComVariant(bad)), E_INVALIDARG);
+        EXPECT_NE(lastDescription.find("0xRRGGBB"), std::string::npos) << lastDescription;
+        EXPECT_EQ(getText("BackgroundColor"), "0x102030");
+    }
+}
+
+TEST_F(ControlTest, TheViewDrawsWithTheControlsColours) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(put("BackgroundColor", CComVariant(u"0x336699")), S_OK);
+    CComVariant picture = get("Picture");
+    ASSERT_EQ(picture.vt, VT_DISPATCH);
+    CComPtr<IKvPictureDisp> image;
+    ASSERT_EQ(
+        picture.pdispVal->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)),
+        S_OK);
+    LONG width = 0;
+    image->get_Width(&width);
+    EXPECT_EQ(width, 400);
+    const std::uint32_t corner = static_cast<KvPictureObject&>(*image.p).Image().Pixel(1, 1);
+    EXPECT_EQ(corner, 0xFF336699u);
+    EXPECT_GE(view().backgrounds, 1);
+}
+
+TEST_F(ControlTest, ColorByColoursTheCasesByAFieldAlongTheScale) {
+    EXPECT_EQ(put("ColorScale", CComVariant(LONG{KvColorScale::Gray})), S_OK);
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Cars Weight")), S_OK);
+    EXPECT_EQ(getText("ColorBy"), "Cars Weight");
+    // Gray runs white to black: the heaviest car is the darkest.
+    const KvColor heaviest = cars->Color()[5];
+    const KvColor lightest = cars->Color()[2];
+    EXPECT_LT(heaviest.Red(), lightest.Red());
+
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Cars Horsepower")), E_INVALIDARG);
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Cars")), E_INVALIDARG);
+    EXPECT_EQ(getText("ColorBy"), "Cars Weight");
+
+    for (LONG bad : {LONG{-1}, LONG{256}, LONG{3}}) {
+        EXPECT_EQ(put("ColorScale", CComVariant(bad)), E_INVALIDARG) << bad;
+    }
+    CComVariant scale = get("ColorScale");
+    EXPECT_EQ(scale.lVal, KvColorScale::Gray);
+
+    EXPECT_EQ(put("ColorBy", CComVariant(u"")), S_OK);
+    EXPECT_TRUE(cars->Color()[5].IsNoColor());
+}
+
+TEST_F(ControlTest, SelectionMethodsWorkOnTheBoundTable) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(call("SelectAll", DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(cars->SelectedCount(), 10);
+    EXPECT_EQ(call("ToggleSelected", DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(cars->SelectedCount(), 0);
+    EXPECT_EQ(call("DeleteUnselected", DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(cars->DeletedCount(), 10);
+    EXPECT_EQ(call("RestoreDeleted", DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(cars->DeletedCount(), 0);
+    EXPECT_EQ(call("Command", DISPATCH_METHOD,
+                   {CComVariant(LONG{KvTestView::kCountCommand}), CComVariant(u""),
+                    CComVariant(LONG{0}), CComVariant(LONG{0})}),
+              S_OK);
+    EXPECT_EQ(view().commands, 1);
+    EXPECT_EQ(call("Command", DISPATCH_METHOD,
+                   {CComVariant(LONG{12345}), CComVariant(u""), CComVariant(LONG{0}),
+                    CComVariant(LONG{0})}),
+              E_INVALIDARG);
+}
+
+TEST_F(ControlTest, EnumeratedViewPropertiesRefuseValuesOutsideTheirRange) {
+    struct Case {
+        const char* name;
+        LONG good;
+        LONG bad;
+    };
+    for (const Case& c : {Case{"SelOpPrimary", 4, 5}, Case{"SelOpSecondary", 0, -1},
+                          Case{"SelectorShape", 2, 9}, Case{"GraphicsStyle", 1, 3}}) {
+        EXPECT_EQ(put(c.name, CComVariant(c.good)), S_OK) << c.name;
+        EXPECT_EQ(put(c.name, CComVariant(c.bad)), E_INVALIDARG) << c.name;
+        EXPECT_EQ(get(c.name).lVal, c.good) << c.name;
+    }
+    EXPECT_EQ(put("ZoomScale", CComVariant(0.0)), DISP_E_UNKNOWNNAME)
+        << "ZoomScale belongs to the control's own face";
+    EXPECT_EQ(control->put_ZoomScale(0.0), E_INVALIDARG);
+}
+
+TEST_F(ControlTest, TheThreeDimensionalStoreChecksWhatItKeeps) {
+    EXPECT_EQ(control->put_Alpha(0.25), S_OK);
+    EXPECT_EQ(control->put_Alpha(1.5), E_INVALIDARG);
+    EXPECT_EQ(control->Settings3D().alpha, 0.25);
+    EXPECT_EQ(control->put_Projection(1), S_OK);
+    EXPECT_EQ(control->put_Projection(2), E_INVALIDARG);
+    EXPECT_EQ(control->put_Precision3D(3), S_OK);
+    EXPECT_EQ(control->put_Precision3D(4), E_INVALIDARG);
+    EXPECT_EQ(control->put_RangeY(0.0), E_INVALIDARG);
+    EXPECT_EQ(control->put_RotateZ(45.0), S_OK);
+    EXPECT_EQ(control->put_LightSpecular(0.9), S_OK);
+    EXPECT_EQ(control->put_LightSpecular(-0.1), E_INVALIDARG);
+    EXPECT_EQ(control->Settings3D().lightSpecular, 0.9);
+    EXPECT_EQ(control->put_CalcOption(4), S_OK);
+    EXPECT_EQ(control->put_CalcOption(5), E_INVALIDARG);
+
+    CComBSTR triples = CComBSTR::FromUtf8("Weight Count SumSq");
+    EXPECT_EQ(control->put_Average(triples), S_OK);
+    CComBSTR pair = CComBSTR::FromUtf8("Weight Count");
+    EXPECT_EQ(control->put_Average(pair), E_INVALIDARG);
+    CComBSTR average;
+    control->get_Average(&average);
+    EXPECT_EQ(average.ToUtf8(), "Weight Count SumSq");
+
+    LONG function = -1;
+    EXPECT_EQ(control->BindMouse3D(6, 3), S_OK);
+    EXPECT_EQ(control->BindMouseReport3D(6, &function), S_OK);
+    EXPECT_EQ(function, 3);
+    EXPECT_EQ(control->BindMouse3D(7, 3), E_INVALIDARG) << "7 is no mouse key";
+    EXPECT_EQ(control->BindMouse3D(4, 9), E_INVALIDARG);
+    CComBSTR mouse;
+    control->get_Mouse3D(&mouse);
+    CComBSTR bad = CComBSTR::FromUtf8("4=2 12=x");
+    EXPECT_EQ(control->put_Mouse3D(bad), E_INVALIDARG);
+    CComBSTR after;
+    control->get_Mouse3D(&after);
+    EXPECT_EQ(after, mouse);
+    CComBSTR good = CComBSTR::FromUtf8("4=3");
+    EXPECT_EQ(control->put_Mouse3D(good), S_OK);
+    EXPECT_EQ(control->BindMouseReport3D(4, &function), S_OK);
+    EXPECT_EQ(function, 3);
+}
+
+class Sink : public IPropertyNotifySink {
+public:
+    virtual ~Sink() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
+            *object = static_cast<IPropertyNotifySink*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnChanged(DISPID id) override {
+        changed.push_back(id);
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
+    std::vector<DISPID> changed;
+};
+
+TEST_F(ControlTest, APropertyChangeMakesTheControlDirtyAndTellsItsSinks) {
+    Sink sink;
+    CComPtr<IConnectionPoint> point;
+    ASSERT_EQ(control->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    EXPECT_EQ(put("ShowMissing", CComVariant(false)), S_OK);
+    EXPECT_EQ(put("LabelColor", CComVariant(u"0x000080")), S_OK);
+    EXPECT_EQ(control->PutProp(kPointSize, 3.0), S_OK);
+    EXPECT_EQ(sink.changed, (std::vector<DISPID>{327, 92, kPointSize}));
+    EXPECT_TRUE(control->IsDirty());
+    EXPECT_TRUE(control->m_bRequiresSave);
+
+    EXPECT_EQ(put("ShowMissing", CComVariant(LONG{7})), S_OK);
+    EXPECT_EQ(get("ShowMissing").boolVal, VARIANT_TRUE);
+    point->Unadvise(cookie);
+}
+
+struct ThrowCase {
+    CTestControl::Throw kind;
+    HRESULT hr;
+    const char* text;
+};
+
+TEST_F(ControlTest, EachKindOfExceptionBecomesItsHresultAndDescription) {
+    const ThrowCase cases[] = {
+        {CTestControl::Throw::HostError, E_FAIL, "No weights in Cars"},
+        {CTestControl::Throw::OutOfMemory, E_OUTOFMEMORY, "bad_alloc"},
+        {CTestControl::Throw::StdException, E_UNEXPECTED, "the axis broke"},
+        {CTestControl::Throw::Structured, E_UNEXPECTED, "0xC0000005"},
+        {CTestControl::Throw::Other, E_UNEXPECTED, "unexpected"},
+    };
+    for (const ThrowCase& c : cases) {
+        control->throwing = c.kind;
+        EXPECT_EQ(bind("Cars Weight Cylinders"), c.hr) << c.text;
+        const std::string text = errorText();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(control->View(), nullptr);
+    }
+    control->throwing = CTestControl::Throw::Nothing;
+    EXPECT_EQ(bind("Cars Weight Cylinders"), S_OK);
+}
+
+TEST_F(ControlTest, ErrorsNameTheControlsClassAndInterface) {
+    EXPECT_EQ(control->put_SelectorShape(7), E_INVALIDARG);
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    GUID iid{};
+    info->GetGUID(&iid);
+    EXPECT_EQ(iid, IID_IKvView4);
+    CComBSTR source;
+    info->GetSource(&source);
+    EXPECT_EQ(source.ToUtf8(), CLSID_TestControl.ToString());
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// A small control for the framework tests over KvTestView: the control contract of
+// CKvBaseCOM through CKvBaseCOMT, object safety, the property-notify connection point, and
+// a switch that makes its manufacture throw each kind of exception of the error convention.
+#pragma once
+
+#include "framework/CKvBaseCOMT.h"
+#include "framework/CKvObjectSafety.h"
+#include "platform/atl/CComObjectRootEx.h"
+#include "platform/atl/IConnectionPointContainerImpl.h"
+#include "platform/atl/InterfaceMap.h"
+
+#include <vector>
+
+// {0B7C1D2E-3F40-4152-8364-758697A8B9CA}
+inline constexpr CLSID CLSID_TestControl{
+    0x0B7C1D2Eu, 0x3F40u, 0x4152u, {0x83u, 0x64u, 0x75u, 0x86u, 0x97u, 0xA8u, 0xB9u, 0xCAu}};
+
+class CTestControl : public CComObjectRootEx<CComSingleThreadModel>,
+                     public CKvBaseCOMT<CTestControl>,
+                     public IConnectionPointContainerImpl<CTestControl>,
+                     public IPropertyNotifySinkCP<CTestControl>,
+                     public CKvObjectSafety<CTestControl> {
+public:
+    enum class Throw { Nothing, HostError, OutOfMemory, StdException, Structured, Other };
+    static const KvParamMapEntry kParamMap[];
+
+    CTestControl();
+
+    BEGIN_COM_MAP(CTestControl)
+    COM_INTERFACE_ENTRY(IKvView4)
+    COM_INTERFACE_ENTRY_IID(IID_IKvView3, IKvView4)
+    COM_INTERFACE_ENTRY_IID(IID_IKvView2, IKvView4)
+    COM_INTERFACE_ENTRY_IID(IID_IKvView, IKvView4)
+    COM_INTERFACE_ENTRY2(IDispatch, IKvView4)
+    COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IObjectSafety)
+    END_COM_MAP()
+
+    BEGIN_CONNECTION_POINT_MAP(CTestControl)
+    CONNECTION_POINT_ENTRY(IID_IPropertyNotifySink)
+    END_CONNECTION_POINT_MAP()
+
+    HRESULT ManufactureView() override;
+    HRESULT ShowPropertyPages() override;
+    void DescribeView(std::string& title, std::string& usage) override;
+    const CLSID* ControlClsid() override { return &CLSID_TestControl; }
+    const IID* ControlIid() override { return &IID_IKvView4; }
+    IDispatch* ControlDispatch() override { return static_cast<IKvView4*>(this); }
+    int OnMenuItem(int id) override;
+    bool InitialParameter(const char* name, KvVal& value) override;
+
+    HWND m_hWnd = nullptr;
+    bool m_bRequiresSave = false;
+    Throw throwing = Throw::Nothing;
+    int manufactures = 0;
+    int pagesShown = 0;
+    std::vector<int> menuItems;
+};
