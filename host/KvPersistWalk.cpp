@@ -149,11 +149,17 @@ struct Step {
 
 // Puts the values in map order; on a failure puts back what the earlier ones replaced.
 void Replay(Control& control, std::vector<Step>& steps) {
-    std::vector<CComVariant> before;
+    // What each property held before; a property whose get fails cannot be put back.
+    std::vector<std::optional<CComVariant>> before;
     before.reserve(steps.size());
     for (const Step& step : steps) {
-        before.push_back(control.Get(*step.entry));
+        try {
+            before.emplace_back(control.Get(*step.entry));
+        } catch (const KvPersistError&) {
+            before.emplace_back();
+        }
     }
+    SetErrorInfo(0, nullptr);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         HRESULT hr = control.Put(*steps[i].entry, steps[i].value);
         if (SUCCEEDED(hr)) {
@@ -164,44 +170,65 @@ void Replay(Control& control, std::vector<Step>& steps) {
         CComPtr<IErrorInfo> info;
         GetErrorInfo(0, &info);
         for (std::size_t j = 0; j < i; ++j) {
-            control.Put(*steps[j].entry, before[j]);
+            if (before[j]) {
+                control.Put(*steps[j].entry, *before[j]);
+            }
         }
         SetErrorInfo(0, info);
         throw failure;
     }
 }
 
-// The entries of a decoded record in map order, refusing names the map does not have.
-std::vector<Step> StepsFromValues(KvPropertyMap map, KvPropertyValues& values) {
+// The type an entry is loaded as: the entry's stored type, else the type the control's
+// property has now, so a value of the wrong type is refused before anything is put. A
+// property whose get fails takes the value as it comes.
+VARTYPE WantedType(Control& control, const ATL_PROPMAP_ENTRY& entry) {
+    if (entry.vt != VT_EMPTY) {
+        return entry.vt;
+    }
+    try {
+        VARTYPE current = control.Get(entry).vt;
+        return current == VT_NULL ? VARTYPE{VT_EMPTY} : current;
+    } catch (const KvPersistError&) {
+        SetErrorInfo(0, nullptr);
+        return VT_EMPTY;
+    }
+}
+
+// The entries of a decoded record in map order, each of the type its property takes;
+// names the map does not have and values of the wrong type are refused.
+std::vector<Step> StepsFromValues(Control& control, KvPropertyValues& values) {
     for (const KvPropertyValue& value : values) {
-        if (FindEntry(map, value.name) == nullptr) {
+        if (FindEntry(control.Map(), value.name) == nullptr) {
             throw KvPersistError(KV_E_PERSIST_CORRUPT, "the stream holds property " +
                                                            KvPersistUtf8::Encode(value.name) +
                                                            " that this control does not have");
         }
     }
     std::vector<Step> steps;
-    for (const ATL_PROPMAP_ENTRY& entry : map) {
+    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
         if (!IsProperty(entry)) {
             continue;
         }
         for (KvPropertyValue& value : values) {
-            if (value.name == entry.name) {
-                steps.push_back({&entry, std::move(value.value)});
+            if (value.name != entry.name) {
+                continue;
             }
+            VARTYPE wanted = WantedType(control, entry);
+            if (wanted != VT_EMPTY && value.value.vt != wanted) {
+                HRESULT hr = value.value.ChangeType(wanted);
+                if (FAILED(hr)) {
+                    throw KvPersistError(hr, "property " + NameOf(entry) + " in the stream: " +
+                                                 KvDescribeType(value.value.vt) +
+                                                 (hr == DISP_E_OVERFLOW ? " is out of range for "
+                                                                        : " cannot be read as ") +
+                                                 KvDescribeType(wanted));
+                }
+            }
+            steps.push_back({&entry, std::move(value.value)});
         }
     }
     return steps;
-}
-
-// The type a bag entry is read as: the entry's stored type, else the type the control's
-// property has now (so a wrong type is refused before anything is put).
-VARTYPE WantedType(Control& control, const ATL_PROPMAP_ENTRY& entry) {
-    if (entry.vt != VT_EMPTY) {
-        return entry.vt;
-    }
-    VARTYPE current = control.Get(entry).vt;
-    return current == VT_NULL ? VARTYPE{VT_EMPTY} : current;
 }
 
 std::vector<Step> StepsFromBag(Control& control, IPropertyBag* bag, IErrorLog* log) {
@@ -286,7 +313,7 @@ HRESULT KvIPersistStreamInit_Load(KvPropertyMap map, void* self, IUnknown* unkno
     return Guard(IID_IPersistStreamInit, [&] {
         Control control(map, self, unknown, IID_IPersistStreamInit);
         KvPropertyValues values = KvStreamLayout::Read(stream);
-        std::vector<Step> steps = StepsFromValues(map, values);
+        std::vector<Step> steps = StepsFromValues(control, values);
         Replay(control, steps);
     });
 }

@@ -17,26 +17,6 @@ namespace {
 // A bag file larger than this is not one a person wrote or a control saved.
 constexpr std::streamoff kMaxFileSize = 64 << 20;
 
-std::string TypeName(VARTYPE vt) {
-    switch (vt) {
-    case VT_BSTR:
-        return "a string";
-    case VT_BOOL:
-        return "a boolean";
-    case VT_R8:
-    case VT_R4:
-        return "a real number";
-    case VT_EMPTY:
-        return "empty";
-    case VT_NULL:
-        return "null";
-    case VT_DATE:
-        return "a date";
-    default:
-        return "an integer";
-    }
-}
-
 void LogError(IErrorLog* log, LPCOLESTR name, HRESULT hr, const std::string& description) {
     if (log == nullptr) {
         return;
@@ -220,9 +200,9 @@ HRESULT KvPropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) {
     if (FAILED(hr)) {
         std::string description =
             "line " + std::to_string(entry->line) + ": " + Utf16ToUtf8(name) + ": " +
-            TypeName(stored.vt) + " " + KvPropertyBagText::FormatValue(stored) +
+            KvDescribeType(stored.vt) + " " + KvPropertyBagText::FormatValue(stored) +
             (hr == DISP_E_OVERFLOW ? " is out of range for " : " cannot be read as ") +
-            TypeName(wanted);
+            KvDescribeType(wanted);
         LogError(log, name, hr, description);
         KvSetPersistErrorInfo(hr, description, IID_IPropertyBag);
     }

@@ -572,6 +572,10 @@ std::vector<KvPropertyBagText::Line> KvPropertyBagText::Parse(std::string_view t
             Fail(KV_E_PERSIST_CORRUPT, number,
                  "'" + std::string(name8) + "' is not a property name");
         }
+        if (lines.size() == KvPropertyBagText::kMaxEntries) {
+            Fail(KV_E_PERSIST_CORRUPT, number,
+                 "more than " + std::to_string(KvPropertyBagText::kMaxEntries) + " properties");
+        }
         auto [first, fresh] = seen.emplace(name, number);
         if (!fresh) {
             Fail(KV_E_PERSIST_CORRUPT, number,

@@ -34,6 +34,8 @@
 class KvPropertyBagText {
 public:
     static constexpr int kVersion = 1;
+    // More entries than this is not a control's property bag.
+    static constexpr std::size_t kMaxEntries = 4096;
 
     struct Line {
         KvPropertyValue property;

@@ -39,3 +39,24 @@ inline bool KvIsStorableType(VARTYPE vt) noexcept {
         return false;
     }
 }
+
+// How an error message names a value type: "a string", "an integer", "a real number"...
+inline std::string KvDescribeType(VARTYPE vt) {
+    switch (vt) {
+    case VT_BSTR:
+        return "a string";
+    case VT_BOOL:
+        return "a boolean";
+    case VT_R8:
+    case VT_R4:
+        return "a real number";
+    case VT_EMPTY:
+        return "empty";
+    case VT_NULL:
+        return "null";
+    case VT_DATE:
+        return "a date";
+    default:
+        return KvIsStorableType(vt) ? "an integer" : "a value of type " + std::to_string(vt);
+    }
+}

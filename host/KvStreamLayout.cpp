@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -222,6 +223,10 @@ Header ReadHeader(std::span<const BYTE> bytes) {
     if (reserved != 0) {
         throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream corrupted: reserved header bits set");
     }
+    if (header.count > KvStreamLayout::kMaxEntries) {
+        throw KvPersistError(KV_E_PERSIST_CORRUPT,
+                             "stream corrupted: " + std::to_string(header.count) + " entries");
+    }
     if (header.length > KvStreamLayout::kMaxBody) {
         throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream corrupted: a body of " +
                                                        std::to_string(header.length) + " bytes");
@@ -232,6 +237,7 @@ Header ReadHeader(std::span<const BYTE> bytes) {
 // The entries of a body that may be cut short (then the error names the entry it cut).
 KvPropertyValues DecodeBody(std::span<const BYTE> body, std::uint32_t count) {
     KvPropertyValues values;
+    std::unordered_set<std::u16string> names;
     Reader in(body, 0);
     for (std::size_t entry = 0; entry < count; ++entry) {
         in.Entry(entry);
@@ -240,10 +246,8 @@ KvPropertyValues DecodeBody(std::span<const BYTE> body, std::uint32_t count) {
         if (!KvPersistUtf8::Decode(name8, name, false) || name.empty()) {
             Corrupt(entry, "a property name is not valid UTF-8");
         }
-        for (const KvPropertyValue& earlier : values) {
-            if (earlier.name == name) {
-                Corrupt(entry, "property " + std::string(name8) + " is stored twice");
-            }
+        if (!names.insert(name).second) {
+            Corrupt(entry, "property " + std::string(name8) + " is stored twice");
         }
         auto vt = static_cast<VARTYPE>(in.Get(2));
         values.push_back({std::move(name), GetValue(in, vt, entry)});
@@ -280,7 +284,7 @@ std::vector<BYTE> KvStreamLayout::Encode(const KvPropertyValues& values) {
         body.Put(property.value.vt, 2);
         PutValue(body, property.value);
     }
-    if (body.bytes.size() > kMaxBody) {
+    if (body.bytes.size() > kMaxBody || values.size() > kMaxEntries) {
         throw KvPersistError(E_INVALIDARG, "the properties are too large to be stored");
     }
     Writer out;

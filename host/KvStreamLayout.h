@@ -37,6 +37,8 @@ public:
     static constexpr std::size_t kHeaderSize = 16;
     // A record larger than this is a corrupted header, not a control's properties.
     static constexpr std::uint32_t kMaxBody = 64u << 20;
+    // Likewise for the number of entries: a control has tens of properties.
+    static constexpr std::uint32_t kMaxEntries = 4096;
 
     // Throws KvPersistError for a value type with no stored form.
     static std::vector<BYTE> Encode(const KvPropertyValues& values);

@@ -192,6 +192,19 @@ TEST(KvPropertyBagText, MalformedTextIsRefusedWithItsLine) {
     }
 }
 
+TEST(KvPropertyBagText, ABagOfMoreEntriesThanAControlHasIsRefused) {
+    std::string text = "Orrel property bag 1\n";
+    for (std::size_t i = 0; i <= KvPropertyBagText::kMaxEntries; ++i) {
+        text += "P" + std::to_string(i) + " = 1\n";
+    }
+    try {
+        KvPropertyBagText::Parse(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const KvPersistError& error) {
+        EXPECT_STREQ(error.what(), "line 4098: more than 4096 properties");
+    }
+}
+
 TEST(KvPropertyBag, ReadConvertsToTheRequestedTypeAndReportsTheLine) {
     CComPtr<IPropertyBag> bag;
     ASSERT_EQ(KvPropertyBag::FromText("Orrel property bag 1\nWidth = 640\nName = \"wide\"\n", &bag),
@@ -299,6 +312,7 @@ TEST(KvStreamLayout, ForeignAndDamagedRecordsAreRefused) {
     EXPECT_EQ(DecodeError(changed(4, 9)), "stream version 9 is newer than this library reads (1)");
     EXPECT_EQ(DecodeError(changed(6, 1)), "stream corrupted: reserved header bits set");
     EXPECT_EQ(DecodeError(changed(15, 0x7F)), "stream corrupted: a body of 2130706450 bytes");
+    EXPECT_EQ(DecodeError(changed(11, 0x7F)), "stream corrupted: 2130706434 entries");
     // The flag's value byte: 16 + 2 + 4 (name) + 2 (type).
     EXPECT_EQ(DecodeError(changed(24, 2)),
               "stream corrupted at entry 1: a boolean is neither 0 nor 1");

@@ -339,6 +339,8 @@ TEST(KvPersistWalk, MalformedInputLoadsNothing) {
         return bytes;
     };
     KvPropertyValues foreign{{u"Text", CComVariant(u"a")}, {u"Colour", CComVariant(LONG{3})}};
+    KvPropertyValues wrongType{{u"Text", CComVariant(u"a")}, {u"Count", CComVariant(u"abc")}};
+    KvPropertyValues outOfRange{{u"Text", CComVariant(u"a")}, {u"Count", CComVariant(LONG{70000})}};
     struct StreamCase {
         std::vector<BYTE> bytes;
         HRESULT hr;
@@ -353,6 +355,10 @@ TEST(KvPersistWalk, MalformedInputLoadsNothing) {
         {with(23, 0x99), KV_E_PERSIST_CORRUPT, "stream corrupted: checksum mismatch"},
         {KvStreamLayout::Encode(foreign), KV_E_PERSIST_CORRUPT,
          "the stream holds property Colour that this control does not have"},
+        {KvStreamLayout::Encode(wrongType), DISP_E_TYPEMISMATCH,
+         "property Count in the stream: a string cannot be read as an integer"},
+        {KvStreamLayout::Encode(outOfRange), DISP_E_OVERFLOW,
+         "property Count in the stream: an integer is out of range for an integer"},
     };
     for (const StreamCase& c : streams) {
         SCOPED_TRACE(c.description);
