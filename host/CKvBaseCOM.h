@@ -335,7 +335,7 @@ public:
 
     // ---- State ----
 
-    bool IsDirty() const noexcept { return m_dirty; }
+    bool IsModified() const noexcept { return m_dirty; }
     void SetDirty(bool dirty) noexcept { m_dirty = dirty; }
 
 protected:

@@ -6,6 +6,7 @@
 #include "host/KvResourceLibrary.h"
 #include "host/KvTable.h"
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"
 
 namespace {
@@ -290,12 +291,54 @@ TEST_F(ControlTest, APropertyChangeMakesTheControlDirtyAndTellsItsSinks) {
     EXPECT_EQ(put("LabelColor", CComVariant(u"0x000080")), S_OK);
     EXPECT_EQ(control->PutProp(kPointSize, 3.0), S_OK);
     EXPECT_EQ(sink.changed, (std::vector<DISPID>{327, 92, kPointSize}));
-    EXPECT_TRUE(control->IsDirty());
+    EXPECT_TRUE(control->IsModified());
     EXPECT_TRUE(control->m_bRequiresSave);
 
     EXPECT_EQ(put("ShowMissing", CComVariant(LONG{7})), S_OK);
     EXPECT_EQ(get("ShowMissing").boolVal, VARIANT_TRUE);
     point->Unadvise(cookie);
+}
+
+TEST_F(ControlTest, AStreamLoadReplaysTheBaseMembersInMapOrder) {
+    const std::string sales = writeFile("sales.csv", "region,amount\nnorth,10\nsouth,40\n");
+    EXPECT_EQ(put("Files", CComVariant(CComBSTR::FromUtf8(sales))), S_OK);
+    EXPECT_EQ(put("ColorScale", CComVariant(LONG{KvColorScale::Gray})), S_OK);
+    EXPECT_EQ(put("ColorBy", CComVariant(u"sales amount")), S_OK);
+    EXPECT_EQ(put("BackgroundColor", CComVariant(u"0x204060")), S_OK);
+    EXPECT_EQ(put("SelOpPrimary", CComVariant(LONG{2})), S_OK);
+    EXPECT_EQ(put("HoverIndicate", CComVariant(true)), S_OK);
+    EXPECT_EQ(put("MissingLabel", CComVariant(u"n/a")), S_OK);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(MemoryStream::Create(&stream), S_OK);
+    ASSERT_EQ(control->Save(stream, TRUE), S_OK);
+    EXPECT_FALSE(control->m_bRequiresSave);
+
+    // A control of another pool: the load reads the file before colouring by its field.
+    CKvDataPoolClient otherPool;
+    CComObject<CTestControl>* made = nullptr;
+    ASSERT_EQ(CComObject<CTestControl>::CreateInstance(&made), S_OK);
+    CComPtr<CTestControl> loaded = made;
+    loaded->SetDataPool(otherPool);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(loaded->Load(stream), S_OK);
+
+    KvTable* table = otherPool.FindTable("sales");
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->Color()[1].IsNoColor());
+    CComBSTR text;
+    loaded->get_ColorBy(&text);
+    EXPECT_EQ(text.ToUtf8(), "sales amount");
+    loaded->get_ElemColor(KvResource::KVCOLOR_BACKGROUND, &text);
+    EXPECT_EQ(text.ToUtf8(), "0x204060");
+    loaded->get_MissingLabel(&text);
+    EXPECT_EQ(text.ToUtf8(), "n/a");
+    LONG op = 0;
+    loaded->get_SelOpPrimary(&op);
+    EXPECT_EQ(op, 2);
+    VARIANT_BOOL hover = VARIANT_FALSE;
+    loaded->get_HoverIndicate(&hover);
+    EXPECT_EQ(hover, VARIANT_TRUE);
 }
 
 struct ThrowCase {

@@ -5,9 +5,11 @@
 
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
+#include "host/KvPersistStreamInitImpl.h"
 #include "platform/atl/CComObjectRootEx.h"
 #include "platform/atl/IConnectionPointContainerImpl.h"
 #include "platform/atl/InterfaceMap.h"
+#include "platform/atl/PropertyMap.h"
 
 #include <vector>
 
@@ -19,7 +21,8 @@ class CTestControl : public CComObjectRootEx<CComSingleThreadModel>,
                      public CKvBaseCOMT<CTestControl>,
                      public IConnectionPointContainerImpl<CTestControl>,
                      public IPropertyNotifySinkCP<CTestControl>,
-                     public CKvObjectSafety<CTestControl> {
+                     public CKvObjectSafety<CTestControl>,
+                     public KvPersistStreamInitImpl<CTestControl> {
 public:
     enum class Throw { Nothing, HostError, OutOfMemory, StdException, Structured, Other };
     static const KvParamMapEntry kParamMap[];
@@ -34,7 +37,22 @@ public:
     COM_INTERFACE_ENTRY2(IDispatch, IKvView4)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
     COM_INTERFACE_ENTRY(IObjectSafety)
+    COM_INTERFACE_ENTRY(IPersistStreamInit)
     END_COM_MAP()
+
+    // Members of the IKvView4 face, files first so that a loaded control colours by a
+    // field of a table it has loaded.
+    BEGIN_PROP_MAP(CTestControl)
+    PROP_ENTRY("Files", 48, CLSID_NULL)
+    PROP_ENTRY("ColorScale", 38, CLSID_NULL)
+    PROP_ENTRY("ColorBy", 37, CLSID_NULL)
+    PROP_ENTRY("BackgroundColor", 86, CLSID_NULL)
+    PROP_ENTRY("SelOpPrimary", 255, CLSID_NULL)
+    PROP_ENTRY("HoverIndicate", 307, CLSID_NULL)
+    PROP_ENTRY("MissingLabel", 325, CLSID_NULL)
+    END_PROP_MAP()
+
+    static const CLSID& GetObjectCLSID() noexcept { return CLSID_TestControl; }
 
     BEGIN_CONNECTION_POINT_MAP(CTestControl)
     CONNECTION_POINT_ENTRY(IID_IPropertyNotifySink)
@@ -49,6 +67,10 @@ public:
     int OnMenuItem(int id) override;
     bool InitialParameter(const char* name, KvVal& value) override;
 
+    struct {
+        ULONG cx = 200;
+        ULONG cy = 150;
+    } m_sizeExtent;
     HWND m_hWnd = nullptr;
     bool m_bRequiresSave = false;
     Throw throwing = Throw::Nothing;
