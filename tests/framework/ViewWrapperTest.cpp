@@ -88,6 +88,19 @@ TEST_F(WindowTest, MessagesReachTheBaseAndTheView) {
     EXPECT_EQ(control->Window(), nullptr);
 }
 
+TEST_F(WindowTest, TheWindowIsPaintedInTheControlsBackgroundWithOrWithoutAView) {
+    EXPECT_EQ(put("BackgroundColor", CComVariant(u"0x406080")), S_OK);
+    const HWND bare = window->Create(nullptr, RECT{0, 0, 80, 60});
+    PumpPendingMessages();
+    EXPECT_EQ(HeadlessBackend::Default().Pixel(bare, 5, 5), 0xFF406080u);
+    window->Destroy();
+
+    const HWND hwnd = open();
+    PumpPendingMessages();
+    EXPECT_GE(view().backgrounds, 1);
+    EXPECT_EQ(HeadlessBackend::Default().Pixel(hwnd, 5, 5), 0xFF406080u);
+}
+
 TEST_F(WindowTest, ARightClickWithoutAMenuHostShowsTheViewsOwnMenu) {
     const HWND hwnd = open();
     SendMessage(hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(20, 20));
