@@ -163,11 +163,10 @@ bool isCategoryField(const KvVariable& field) {
 // ---- Construction ----
 
 KvScatter<double, double>::KvScatter(KvCharStar title, HWND window,
-                                     const std::vector<KvRef<KvVariable>>& fields, int flag)
+                                     const std::vector<KvRef<KvVariable>>& fields, int)
     : KvBaseView(title, window, checkedTable(fields), 7, 0x5F, 0xF, 0), KvTiming(200),
       xField_(fields[0].get()), yField_(fields[1].get()),
-      glyphs_(*this, largestGlyph_, smallestGlyph_), flag_(flag), cursorX_(kMissing),
-      cursorY_(kMissing) {
+      glyphs_(*this, largestGlyph_, smallestGlyph_), cursorX_(kMissing), cursorY_(kMissing) {
     AddSource(xField_->Table());
     AddSource(yField_->Table());
     DeclareParameters();

@@ -30,8 +30,9 @@ class KvScatter<double, double> : public KvBaseView, public KvTiming {
 public:
     // ---- Construction ----
 
-    // `fields`: [0] the X field, [1] the Y field, both of one table. `flag` is kept for the
-    // view's own use. Throws KvError when a field is missing or the two differ in table.
+    // `fields`: [0] the X field, [1] the Y field, both of one table. `flag` is the view
+    // wrapper's construction flag; the scatter takes no option from it. Throws KvError when
+    // a field is missing or the two differ in table.
     KvScatter(KvCharStar title, HWND window, const std::vector<KvRef<KvVariable>>& fields,
               int flag);
     ~KvScatter() override;
@@ -246,7 +247,6 @@ private:
     KvAutoVector<int> xCategoryOrder_;
     KvAutoVector<int> yCategoryOrder_;
     std::unique_ptr<KvManualVector<int>> styles_;
-    int flag_;
 
     // Parameters.
     int showUnselected_ = 1;

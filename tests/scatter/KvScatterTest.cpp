@@ -689,6 +689,18 @@ TEST_F(ScatterView, ZoomToTheSelection) {
     EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
 }
 
+TEST_F(ScatterView, RowsFarOutsideAZoomedViewAreSkippedSafely) {
+    KvTable* t = adopt({reals("x", {1, 2, 1e300}), reals("y", {1, 2, -1e300})});
+    TestScatter& v = view(t);
+    v.SetZoomScale(1e6);
+    v.Layout();
+    int px = 0;
+    int py = 0;
+    EXPECT_TRUE(v.PixelOf(2, px, py)) << "a pixel far away, without overflow";
+    EXPECT_EQ(v.ItemAt(200, 150, nullptr, nullptr), -1);
+    EXPECT_TRUE(v.Stamps().empty());
+}
+
 // ---- Menus, keys and commands ----
 
 TEST_F(ScatterView, PointSizeCommandsStopAtTheirLimits) {
