@@ -273,6 +273,21 @@ TEST(KvPersistWalk, NestedStoragesAndRenamesSurviveTheFile) {
               S_OK);
     EXPECT_EQ(loaded.real, 0.5);
     EXPECT_EQ(root->OpenStream(u"Old", nullptr, STGM_READ, 0, &note), STG_E_FILENOTFOUND);
+    root = nullptr;
+
+    // Opened for writing, the file is rewritten with the changes on Commit.
+    CComPtr<IStorage> writable;
+    ASSERT_EQ(KvCompoundStorage::Open(path, STGM_READWRITE, &writable), S_OK);
+    ASSERT_EQ(writable->DestroyElement(u"Note"), S_OK);
+    EXPECT_EQ(writable->DestroyElement(u"Note"), STG_E_FILENOTFOUND);
+    CComPtr<IStream> added;
+    ASSERT_EQ(writable->CreateStream(u"Added", 0, 0, 0, &added), S_OK);
+    ASSERT_EQ(writable->Commit(STGC_DEFAULT), S_OK);
+    writable = nullptr;
+    ASSERT_EQ(KvCompoundStorage::Open(path, STGM_READ, &root), S_OK);
+    EXPECT_EQ(root->OpenStream(u"Note", nullptr, STGM_READ, 0, &note), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStream(u"Added", nullptr, STGM_READ, 0, &note), S_OK);
+    EXPECT_EQ(root->OpenStorage(u"Views", nullptr, STGM_READ, nullptr, 0, &child), S_OK);
 }
 
 TEST(KvPersistWalk, AMissingPropertyIsSkippedAndKeepsItsValue) {
