@@ -21,6 +21,7 @@
 #include "platform/win/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>

@@ -7,8 +7,8 @@
 //
 // Contents: settings a control hands in; the control contract; bound names and the Vu
 // members; view lifetime; parameters and slots by DISPID; generic view members; colours;
-// files, data browser and help; pictures and items; the 3D store; window messages;
-// security; state.
+// files, data browser and help; pictures and items; the 3D store; dispatch tables; window
+// messages; security; state.
 #pragma once
 
 #include "host/CKvDataPoolClient.h"
@@ -25,7 +25,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
