@@ -137,9 +137,11 @@ const T* raw(const KvVector<T>& vector) {
     return static_cast<const KvManualVector<T>&>(vector).Data();
 }
 
-// The transform of a present value, without a call for the linear axis.
+// The transform of a value (missing when it is not a number or outside the transform's
+// domain), without a call for the common case of a linear axis.
 inline double transformed(double value, int transform) {
-    return transform == KvTransform::Linear ? value : KvTransform::tr(value, transform);
+    return transform == KvTransform::Linear && value == value ? value
+                                                              : KvTransform::tr(value, transform);
 }
 
 // A pixel coordinate from a position that may lie far outside any window.

@@ -297,8 +297,9 @@ TEST_F(ScatterView, RangesWithoutValidRowsAndOfConstantColumns) {
 }
 
 TEST_F(ScatterView, TheLogarithmShowsOnlyPositiveValues) {
-    KvTable* t = adopt({reals("x", {-1, 0, 10, 100}), reals("y", {1, 2, 3, 4})});
+    KvTable* t = adopt({reals("x", {-1, 0, 10, 100, std::nan("")}), reals("y", {1, 2, 3, 4, 5})});
     TestScatter& v = view(t);
+    EXPECT_EQ(v.XMax(), 101.01) << "a value that is not a number counts as missing";
     v.SetParameter(Scatter::Param_XTransform, 2);
     EXPECT_DOUBLE_EQ(v.XMin(), 9.1);
     EXPECT_DOUBLE_EQ(v.XMax(), 100.9);
