@@ -1,14 +1,18 @@
 // orrel: the command line of the Orrel library of linked data views.
+#include "apps/orrel/ScriptHost.h"
 #include "platform/typelib/IdlPrinter.h"
 #include "platform/typelib/OrrelLib.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: orrel [--help | --version | typelib [--widl]]
+constexpr const char* kUsage =
+    R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]]
 
 Orrel draws linked, interactive views of tabular data: a scatter plot, a time table
 and a cross-tabulation, all attached to one shared data pool.
@@ -20,6 +24,8 @@ Options:
 Commands:
   typelib      print the type library OrrelLib as IDL source; with --widl, in the form
                Wine's widl compiles (help strings of enumeration values as comments)
+  run          run a script that drives the controls by name (see the README); exits 0
+               when it ends, 1 after an uncaught exception, 2 when it cannot be read
 )";
 
 int usageError(std::string_view argument) {
@@ -58,6 +64,10 @@ int main(int argc, char** argv) {
     }
     if (command == "typelib") {
         return printTypeLibrary(argc, argv);
+    }
+    if (command == "run") {
+        return ScriptHost::Main(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                std::cerr);
     }
     return usageError(command);
 }

@@ -1,0 +1,164 @@
+#include "apps/orrel/ControlStore.h"
+
+#include "apps/orrel/ControlDriver.h"
+#include "apps/orrel/JsError.h"
+#include "host/KvCompoundStorage.h"
+#include "host/KvFileStream.h"
+#include "host/KvPropertyBag.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/MemoryStream.h"
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Extension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+template <class I>
+CComPtr<I> Face(const ScriptControl& control, const std::string& name, const char* form) {
+    CComPtr<I> face;
+    const HRESULT hr = control.dispatch->QueryInterface(I::kIid, reinterpret_cast<void**>(&face));
+    if (FAILED(hr) || !face) {
+        throw JsError(name + " cannot be saved as " + form, E_NOINTERFACE);
+    }
+    return face;
+}
+
+void Check(HRESULT hr, const std::string& what) {
+    if (FAILED(hr)) {
+        throw JsError::FromHResult(hr, what);
+    }
+}
+
+// Writes `bytes` to `path` through a file beside it, so a failure leaves the old file.
+void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw JsError("cannot write " + path, STG_E_WRITEFAULT);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        throw JsError("cannot write " + path + ": " + error.message(), STG_E_WRITEFAULT);
+    }
+}
+
+} // namespace
+
+ControlStore::Form ControlStore::FormOf(const std::string& path) {
+    const std::string extension = Extension(path);
+    if (extension == ".bag") {
+        return Form::Bag;
+    }
+    if (extension == ".stream") {
+        return Form::Stream;
+    }
+    if (extension == ".stg") {
+        return Form::Storage;
+    }
+    throw JsError(JsError::Kind::Type,
+                  "'" + path + "': a control is saved as .bag, .stream or .stg");
+}
+
+void ControlStore::Save(const ScriptControl& control, const std::string& name,
+                        const std::string& path) {
+    SetErrorInfo(0, nullptr);
+    switch (FormOf(path)) {
+    case Form::Bag: {
+        auto persist = Face<IPersistPropertyBag>(control, name, "a property bag");
+        CComPtr<IPropertyBag> bag;
+        Check(KvPropertyBag::Create(&bag), "Orrel.save");
+        Check(persist->Save(bag, TRUE, TRUE), "Orrel.save");
+        Check(KvPropertyBag::FromInterface(bag)->SaveFile(path), "Orrel.save");
+        return;
+    }
+    case Form::Stream: {
+        auto persist = Face<IPersistStreamInit>(control, name, "a stream");
+        CComPtr<IStream> stream;
+        Check(MemoryStream::Create(&stream), "Orrel.save");
+        Check(persist->Save(stream, TRUE), "Orrel.save");
+        std::vector<BYTE> bytes;
+        Check(MemoryStream::Contents(stream, bytes), "Orrel.save");
+        WriteWhole(path, bytes);
+        return;
+    }
+    case Form::Storage: {
+        auto persist = Face<IPersistStorage>(control, name, "a storage");
+        CComPtr<IStorage> storage;
+        Check(KvCompoundStorage::Create(path, &storage), "Orrel.save");
+        Check(persist->Save(storage, FALSE), "Orrel.save");
+        Check(storage->Commit(STGC_DEFAULT), "Orrel.save");
+        persist->SaveCompleted(nullptr);
+        return;
+    }
+    }
+}
+
+void ControlStore::Restore(const ScriptControl& control, const std::string& name,
+                           const std::string& path) {
+    SetErrorInfo(0, nullptr);
+    switch (FormOf(path)) {
+    case Form::Bag: {
+        auto persist = Face<IPersistPropertyBag>(control, name, "a property bag");
+        CComPtr<IPropertyBag> bag;
+        Check(KvPropertyBag::LoadFile(path, &bag), "Orrel.restore");
+        Check(persist->Load(bag, nullptr), "Orrel.restore");
+        break;
+    }
+    case Form::Stream: {
+        auto persist = Face<IPersistStreamInit>(control, name, "a stream");
+        CComPtr<IStream> stream;
+        Check(KvFileStream::Open(path, STGM_READ, &stream), "Orrel.restore");
+        Check(persist->Load(stream), "Orrel.restore");
+        break;
+    }
+    case Form::Storage: {
+        auto persist = Face<IPersistStorage>(control, name, "a storage");
+        CComPtr<IStorage> storage;
+        Check(KvCompoundStorage::Open(path, STGM_READ, &storage), "Orrel.restore");
+        Check(persist->Load(storage), "Orrel.restore");
+        break;
+    }
+    }
+    ControlDriver::Pump();
+}
+
+void ControlStore::Picture(const ScriptControl& control, const std::string& name,
+                           const std::string& path) {
+    const auto format = KvPicture::FormatOf(path);
+    if (!format) {
+        throw JsError(JsError::Kind::Type, "'" + path + "': a picture is .png, .svg or .pdf");
+    }
+    ControlDriver::Pump();
+    if (control.draw) {
+        RECT client{};
+        GetClientRect(control.window, &client);
+        KvPicture::WriteFile(path, client.right - client.left, client.bottom - client.top,
+                             control.draw);
+        return;
+    }
+    if (*format != KvPicture::Format::Png) {
+        throw JsError(name + " draws no picture of its own; save its window as .png", E_NOTIMPL);
+    }
+    if (!HeadlessBackend::Default().WritePng(control.window, path)) {
+        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
+    }
+}
