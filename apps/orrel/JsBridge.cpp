@@ -400,8 +400,10 @@ void JsBridge::ToVariants(duk_idx_t first, duk_idx_t count, VARIANT* out) {
 // Runs protected (duk_safe_call): it may raise, so its frames hold plain data only.
 duk_ret_t JsBridge::ConvertValues(duk_context* ctx, void* data) {
     auto* job = static_cast<ConvertJob*>(data);
+    // A safe call keeps the caller's frame: the values are the topmost `count` ones.
+    const duk_idx_t first = duk_get_top(ctx) - job->count;
     for (duk_idx_t i = 0; i < job->count; ++i) {
-        ConvertValue(ctx, i, &job->out[job->count - 1 - i], *job->bridge, 0);
+        ConvertValue(ctx, first + i, &job->out[job->count - 1 - i], *job->bridge, 0);
     }
     return 0;
 }

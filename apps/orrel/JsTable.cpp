@@ -36,12 +36,13 @@ struct ReadJob {
     std::size_t count;
 };
 
-// Reads the array of case numbers at index 0. Its elements may be getters that run script
+// Reads the array of case numbers on top of the stack. Its elements may be getters that run script
 // code and raise, so it runs protected and its frame holds plain data only.
 duk_ret_t ReadCaseNumbers(duk_context* ctx, void* data) {
     auto* job = static_cast<ReadJob*>(data);
+    const duk_idx_t array = duk_get_top_index(ctx);
     for (std::size_t i = 0; i < job->count; ++i) {
-        duk_get_prop_index(ctx, 0, static_cast<duk_uarridx_t>(i));
+        duk_get_prop_index(ctx, array, static_cast<duk_uarridx_t>(i));
         const double value = duk_get_number_default(ctx, -1, std::nan(""));
         if (!duk_is_number(ctx, -1) || std::trunc(value) != value || value < INT_MIN ||
             value > INT_MAX) {

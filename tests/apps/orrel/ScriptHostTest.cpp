@@ -1,0 +1,151 @@
+// The script host against the test control: the scripts under scripts/ check the values
+// they see themselves and print "done"; the cases here check exit statuses, what reaches
+// the output and error streams, and the files the scripts write.
+#include "apps/orrel/ScriptHost.h"
+
+#include "tests/apps/orrel/ScriptTestControl.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScripts = ORREL_SCRIPT_TESTS;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ScriptHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ScriptTestControl::Register(); }
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("orrel-script-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome RunFile(const std::string& path) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = ScriptHost::Main({path, kScripts, dir_.string()}, out, err);
+        return {status, out.str(), err.str()};
+    }
+    Outcome Run(const std::string& name) { return RunFile(kScripts + "/" + name); }
+    Outcome RunText(const std::string& text) {
+        const fs::path path = dir_ / "script.js";
+        std::ofstream(path) << text;
+        return RunFile(path.string());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ScriptHostTest, ScriptsThatCheckThemselves) {
+    for (const char* script : {"dispatch.js", "table.js", "input.js", "persist.js"}) {
+        const Outcome outcome = Run(script);
+        EXPECT_EQ(outcome.status, 0) << script << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "done\n") << script;
+        EXPECT_EQ(outcome.err, "") << script;
+    }
+}
+
+TEST_F(ScriptHostTest, PrintJoinsItsArgumentsWithSpaces) {
+    const Outcome outcome = RunText("print('a', 1, 2.5, true, null, undefined, [1, 2]);\n"
+                                    "print();\nprint('Zürich 😀');\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "a 1 2.5 true null undefined 1,2\n\nZürich 😀\n");
+}
+
+TEST_F(ScriptHostTest, ExitStatuses) {
+    struct Case {
+        std::string text;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"print('fine');", 0, ""},
+        {"\n\nthrow new Error('stop here');", 1, "script.js:3: Error: stop here"},
+        {"throw 'a string';", 1, "uncaught a string"},
+        {"var x = ;", 1, "script.js:1: SyntaxError"},
+        {"Orrel.load(5);", 1, "script.js:1: TypeError: Orrel.load: path must be a string"},
+        {"\nOrrel.create('KvLibrary.KvTessera');", 1,
+         "script.js:2: Error: no control is registered for KvLibrary.KvTessera (hresult "
+         "0x80040154)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunText(c.text);
+        EXPECT_EQ(outcome.status, c.status) << c.text;
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << c.text << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.empty(), c.err.empty()) << c.text << ": " << outcome.err;
+    }
+}
+
+TEST_F(ScriptHostTest, AControlsFailureEndsTheScriptWithItsLineAndHResult) {
+    const Outcome outcome = Run("uncaught.js");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "before\n");
+    EXPECT_NE(outcome.err.find("uncaught.js:4: Error: Count must not be negative (hresult "
+                               "0x80070057)"),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(ScriptHostTest, UsageErrors) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(ScriptHost::Main({}, out, err), 2);
+    EXPECT_NE(err.str().find("no script given"), std::string::npos);
+    EXPECT_EQ(Run("no-such-script.js").status, 2);
+    EXPECT_EQ(RunFile(dir_.string()).status, 2);
+}
+
+// The premultiplied ARGB pixel at (x, y) of a PNG file, or 0 when it cannot be read.
+std::uint32_t PngPixel(const fs::path& path, int x, int y, int* width, int* height) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    std::uint32_t pixel = 0;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(surface);
+        *width = cairo_image_surface_get_width(surface);
+        *height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+    }
+    cairo_surface_destroy(surface);
+    return pixel;
+}
+
+TEST_F(ScriptHostTest, PicturesFromTheDrawFunctionAndFromTheWindow) {
+    const Outcome outcome = Run("persist.js");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(PngPixel(dir_ / "drawn.png", 10, 10, &width, &height), 0xFF3366CCu);
+    EXPECT_EQ(width, ScriptHost::kWidth);
+    EXPECT_EQ(height, ScriptHost::kHeight);
+    EXPECT_EQ(PngPixel(dir_ / "window.png", 119, 79, &width, &height), 0xFFFF0000u);
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 80);
+    std::ifstream svg(dir_ / "drawn.svg");
+    std::string head(5, '\0');
+    svg.read(head.data(), 5);
+    EXPECT_EQ(head, "<?xml");
+    EXPECT_FALSE(fs::exists(dir_ / "window.pdf"));
+    EXPECT_FALSE(fs::exists(dir_ / "plain.bag"));
+}
+
+} // namespace
