@@ -877,13 +877,23 @@ int KvBaseView::Command(int which, KvCharStar, int, int) {
     case CmdRedo:
         KvSession::Default()->Redo();
         return 1;
-    case CmdCopyPicture:
-        copiedPicture() = KvPicture::Render(*this, std::max(1, Width()), std::max(1, Height()),
-                                            [this](KvWindow&) {
-                                                RECT all{0, 0, Width(), Height()};
-                                                DrawView(all);
-                                            });
+    case CmdCopyPicture: {
+        // A picture is whole: no progressive passes while it is drawn.
+        const bool progressive = progressive_;
+        progressive_ = false;
+        try {
+            copiedPicture() = KvPicture::Render(*this, std::max(1, Width()), std::max(1, Height()),
+                                                [this](KvWindow&) {
+                                                    RECT all{0, 0, Width(), Height()};
+                                                    DrawView(all);
+                                                });
+        } catch (...) {
+            progressive_ = progressive;
+            throw;
+        }
+        progressive_ = progressive;
         return 1;
+    }
     default:
         return 0;
     }
