@@ -95,6 +95,7 @@ HRESULT callOn(IDispatch* object, const char* member, WORD flags, std::vector<CC
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     EXCEPINFO exception{};
+    result->Clear();
     hr = object->Invoke(id, IID_NULL, 0, flags, &params, result, &exception, nullptr);
     if (hr == DISP_E_EXCEPTION) {
         hr = exception.scode;
