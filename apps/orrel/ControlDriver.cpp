@@ -207,12 +207,14 @@ void ControlDriver::Mouse(const ScriptControl& control, const std::string& actio
 
 void ControlDriver::Key(const ScriptControl& control, const std::string& key,
                         const std::string& modifiers) {
-    const Modifiers held = ParseModifiers(modifiers);
+    Modifiers held = ParseModifiers(modifiers);
     UINT virtualKey = 0;
     char character = 0;
     if (key.size() == 1) {
         const auto c = static_cast<unsigned char>(key[0]);
         if (std::isalpha(c)) {
+            // A capital is typed with Shift.
+            held.shift = held.shift || std::isupper(c) != 0;
             virtualKey = static_cast<UINT>(std::toupper(c));
         } else if (std::isdigit(c)) {
             virtualKey = c;

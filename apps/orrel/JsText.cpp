@@ -51,7 +51,7 @@ std::u16string JsToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t code = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
         bool ok = true;
         for (std::size_t k = 1; k < length; ++k) {
             const auto c = static_cast<unsigned char>(text[i + k]);

@@ -12,10 +12,11 @@ expect(ctl.Events, 'down 10 20;move 30 40 shift;up 31 41 shift ctrl;dblclick 5 6
 
 ctl.ClearEvents();
 Orrel.key(ctl, 'a');
+Orrel.key(ctl, 'B');
 Orrel.key(ctl, 'left', 'shift');
 Orrel.key(ctl, 'delete');
 Orrel.key(ctl, '+');
-expect(ctl.Events, 'key 65;char a;key 37 shift;key 46;char +', 'keys');
+expect(ctl.Events, 'key 65;char a;key 66 shift;char B;key 37 shift;key 46;char +', 'keys');
 
 ctl.ClearEvents();
 var menu = Orrel.menu(ctl, 50, 60);
