@@ -112,6 +112,8 @@ JsBridge::JsBridge(duk_context* ctx) : ctx_(ctx) {
     duk_put_prop_string(ctx, -2, "get");
     duk_push_c_function(ctx, JsNative<&JsBridge::SetTrap>, 4);
     duk_put_prop_string(ctx, -2, "set");
+    duk_push_c_function(ctx, JsNative<&JsBridge::HasTrap>, 2);
+    duk_put_prop_string(ctx, -2, "has");
     duk_put_prop_string(ctx, -2, kStashHandler);
     duk_pop(ctx);
 }
@@ -249,12 +251,9 @@ duk_ret_t JsBridge::GetTrap(duk_context* ctx) {
         return 1;
     }
     const std::string name = NameOfKey(ctx, 1);
-    Entry& entry = *bridge.entries_[index];
-    std::u16string wide = Utf8ToUtf16(name);
-    LPOLESTR names[] = {wide.data()};
+    const Entry& entry = *bridge.entries_[index];
     DISPID id = DISPID_UNKNOWN;
-    const HRESULT found =
-        entry.control.dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    const HRESULT found = bridge.FindMember(index, name, &id);
     if (FAILED(found)) {
         if (name == "toString") {
             duk_push_c_function(ctx, JsNative<&JsBridge::ObjectToString>, 0);
@@ -296,12 +295,9 @@ duk_ret_t JsBridge::SetTrap(duk_context* ctx) {
         throw JsError(JsError::Kind::Type, "properties of controls are named by strings");
     }
     const std::string name = NameOfKey(ctx, 1);
-    Entry& entry = *bridge.entries_[index];
-    std::u16string wide = Utf8ToUtf16(name);
-    LPOLESTR names[] = {wide.data()};
+    const Entry& entry = *bridge.entries_[index];
     DISPID id = DISPID_UNKNOWN;
-    const HRESULT found =
-        entry.control.dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    const HRESULT found = bridge.FindMember(index, name, &id);
     if (FAILED(found)) {
         throw JsError("'" + name + "' is not a member of " + entry.name, found);
     }
@@ -309,6 +305,24 @@ duk_ret_t JsBridge::SetTrap(duk_context* ctx) {
     duk_pop(ctx);
     duk_push_true(ctx);
     return 1;
+}
+
+duk_ret_t JsBridge::HasTrap(duk_context* ctx) {
+    JsBridge& bridge = Of(ctx);
+    const std::size_t index = EntryOf(ctx, 0);
+    DISPID id = DISPID_UNKNOWN;
+    const bool known = duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1) &&
+                       SUCCEEDED(bridge.FindMember(index, NameOfKey(ctx, 1), &id));
+    duk_push_boolean(ctx, known);
+    return 1;
+}
+
+HRESULT JsBridge::FindMember(std::size_t index, const std::string& name, DISPID* id) {
+    std::u16string wide = Utf8ToUtf16(name);
+    LPOLESTR names[] = {wide.data()};
+    *id = DISPID_UNKNOWN;
+    return entries_[index]->control.dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT,
+                                                            id);
 }
 
 duk_ret_t JsBridge::CallMember(duk_context* ctx) {

@@ -5,6 +5,7 @@
 //                     no property without arguments, a function that calls it
 //   ctl.Name = v      Invoke(DISPATCH_PROPERTYPUT) with the named argument DISPID_PROPERTYPUT
 //   ctl.Name(a, b)    Invoke(DISPATCH_METHOD | DISPATCH_PROPERTYGET)
+//   'Name' in ctl     whether GetIDsOfNames knows the name
 // A failed call raises an Error whose message is the object's description of the failure
 // (else the HRESULT in hex) and whose `hresult` is the HRESULT; for DISP_E_EXCEPTION it is
 // the member's own code from the exception record.
@@ -63,6 +64,10 @@ private:
 
     static duk_ret_t GetTrap(duk_context* ctx);
     static duk_ret_t SetTrap(duk_context* ctx);
+    static duk_ret_t HasTrap(duk_context* ctx);
+    // The member id of `name` on entry `index`; DISPID_UNKNOWN in *id and the failure
+    // returned when the object has no such member.
+    HRESULT FindMember(std::size_t index, const std::string& name, DISPID* id);
     static duk_ret_t CallMember(duk_context* ctx);
     static duk_ret_t ObjectToString(duk_context* ctx);
     static duk_ret_t ConvertValues(duk_context* ctx, void* job);

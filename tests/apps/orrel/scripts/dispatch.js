@@ -25,6 +25,7 @@ expect(ctl.Flag, true, 'Flag');
 ctl.Text = null;
 expect(ctl.Text, '', 'Text from null');
 expect(ctl.Name, 'script test control', 'read-only Name');
+expect(['text' in ctl, 'Add' in ctl, 'Nothing' in ctl], [true, true, false], 'in');
 
 // Methods.
 expect(ctl.Add(2, 3), 5, 'Add integers');
