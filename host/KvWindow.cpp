@@ -2,6 +2,7 @@
 
 #include "host/KvCairoCanvas.h"
 #include "host/KvPangoText.h"
+#include "host/KvViewColors.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
@@ -85,7 +86,8 @@ void KvWindow::BackColor(KvColor color) {
 }
 
 KvColor KvWindow::ResourceColor(KvResource::ColorKey key) {
-    return KvResource::Color(key);
+    // The colours of the control drawing now, where it gave its own.
+    return KvViewColors::Current(key);
 }
 
 void KvWindow::LineWidth(int width) {

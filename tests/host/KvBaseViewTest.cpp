@@ -4,8 +4,10 @@
 
 #include "host/CKvDataPoolClient.h"
 #include "host/KvConnection.h"
+#include "host/KvPicture.h"
 #include "host/KvProgressView.h"
 #include "host/KvSession.h"
+#include "host/KvViewColors.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"
@@ -366,6 +368,24 @@ TEST_F(BaseView, ZoomBarsShowTheVisiblePartOfAZoomedAxis) {
     EXPECT_EQ((from + to) / 2, (view->plotLeft + view->plotRight) / 2);
     ASSERT_TRUE(view->ZoomBarSpan(false, from, to));
     EXPECT_EQ(to - from, (view->plotBottom - view->plotTop) / 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseView, DrawsWithTheColoursOfTheControlDrawingIt) {
+    KvViewColors colors;
+    colors.Set(KvResource::KVCOLOR_BACKGROUND, KvColor(0, 128, 0));
+    const auto draw = [this](KvWindow&) {
+        RECT all{0, 0, 120, 120};
+        view->DrawView(all);
+    };
+    KvImage plain = KvPicture::Render(*view, 120, 120, draw);
+    EXPECT_EQ(plain.Pixel(2, 2), 0xFFFFFFFFu);
+    KvViewColors::Scope scope(colors);
+    KvImage green = KvPicture::Render(*view, 120, 120, draw);
+    EXPECT_EQ(green.Pixel(2, 2), 0xFF008000u);
 }
 
 } // namespace
