@@ -1,0 +1,345 @@
+#include "scatter/CScatter.h"
+
+#include "framework/KvBVWrapper.h"
+#include "framework/KvErrorGuard.h"
+#include "host/KvFormat.h"
+#include "host/KvReportException.h"
+#include "host/KvResourceLibrary.h"
+#include "platform/com/SafeArray.h"
+#include "scatter/KvScatter.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace {
+
+using Scatter = KvScatter<double, double>;
+
+constexpr DISPID kXTransform = 0x53;
+constexpr DISPID kYTransform = 0x54;
+constexpr int kSpread = 1000;
+
+} // namespace
+
+// "Show Unselected" is listed too: ShowUnselected reaches the view's parameter through it.
+const KvParamMapEntry CScatter::kParamMap[] = {
+    {Scatter::Param_HighlightedSize, 0x4C},
+    {Scatter::Param_Trend, 0x4D},
+    {Scatter::Param_TrendSmooth, 0x4E},
+    {Scatter::Param_XJitters, 0x4F},
+    {Scatter::Param_YJitters, 0x50},
+    {Scatter::Param_PointSize, 0x52},
+    {Scatter::Param_XTransform, kXTransform},
+    {Scatter::Param_YTransform, kYTransform},
+    {Scatter::Param_LinkedScaling, 0x3F0},
+    {"XCategoryOrdering", 0x3F1},
+    {"YCategoryOrdering", 0x3F2},
+    {"GlyphSizeField", 0x3F3},
+    {"GlyphStyleField", 0x3F4},
+    {Scatter::Param_ShowUnselected, 0x39},
+    {nullptr, 0},
+};
+
+CScatter::CScatter() : CKvBaseCOMT<CScatter>(m_hWnd) {
+    SetControlSettings(kParamMap, 15, {2, 0, 1, 1}, 185, "?Scatter Plot", 186);
+}
+
+// ---- Control contract ----
+
+HRESULT CScatter::fail(HRESULT hr, int textId, std::string_view fallback) {
+    return KvReportError(*ControlClsid(), *ControlIid(), hr, KvResourceText(textId, fallback));
+}
+
+HRESULT CScatter::ManufactureView() {
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        if (BoundNames().size() < 3 || !HasBoundName(0) || !HasBoundName(1) || !HasBoundName(2)) {
+            return fail(E_INVALIDARG, 343, "?A scatter plot needs a table and two fields");
+        }
+        const std::string table = BoundName(0);
+        std::vector<KvRef<KvVariable>> fields{DataPool().FindField(table, BoundName(1), 0, false),
+                                              DataPool().FindField(table, BoundName(2), 0, false)};
+        if (!fields[0] || !fields[1] || fields[0]->Table() != fields[1]->Table()) {
+            return fail(E_INVALIDARG, 159, "?The fields must exist and belong to one table");
+        }
+        const std::string title = KvResourceText(5001, "?Scatter Plot");
+        SetView(new KvBVWrapper<Scatter, CScatter>(KvCharStar(title.c_str()), Window(), fields,
+                                                   this, 0));
+        return S_OK;
+    });
+}
+
+HRESULT CScatter::ShowPropertyPages() {
+    return KvReportError(*ControlClsid(), *ControlIid(), E_NOTIMPL,
+                         "This host has no frame to show property pages in");
+}
+
+std::string CScatter::transformName(DISPID dispid) {
+    SHORT code = 0;
+    GetProp(dispid, &code);
+    switch (code) {
+    case 1:
+        return KvResourceText(5007, "?Square root");
+    case 2:
+        return KvResourceText(5006, "?Log");
+    default:
+        return KvResourceText(5005, "?None");
+    }
+}
+
+void CScatter::DescribeView(std::string& title, std::string& usage) {
+    const std::string t = BoundName(0);
+    const std::string x = BoundName(1);
+    const std::string y = BoundName(2);
+    title = KvPrintF(KvResourceText(5002, "?Scatter Plot: %1%.%2% vs %3%.%4%"), {t, x, t, y});
+    CComBSTR colorBy;
+    get_ColorBy(&colorBy);
+    std::string coloured = colorBy.ToUtf8();
+    if (coloured.empty()) {
+        coloured = KvResourceText(5003, "?None");
+    }
+    usage = KvPrintF(KvResourceText(5004, "?A Scatter Plot showing interactions of \"%1%\" and "
+                                          "\"%2%\":\nX axis is:\tValue in \"%3%\"\nY axis "
+                                          "is:\tvalue in \"%4%\"\n"),
+                     {x, y, x, y}) +
+            KvPrintF(KvResourceText(5008, "?X axis is transformed:\t%1%\nY axis is "
+                                          "transformed:\t%2%\nColored by:\t\t%3%\n"),
+                     {transformName(kXTransform), transformName(kYTransform), coloured});
+}
+
+bool CScatter::InitialParameter(const char* name, KvVal& value) {
+    const std::string_view n(name);
+    if (n == Scatter::Param_ShowUnselected || n == Scatter::Param_HighlightedSize ||
+        n == Scatter::Param_LinkedScaling) {
+        value = KvVal(1);
+    } else if (n == Scatter::Param_TrendSmooth || n == Scatter::Param_PointSize) {
+        value = KvVal(1.0);
+    } else if (n == Scatter::Param_Trend || n == Scatter::Param_XJitters ||
+               n == Scatter::Param_YJitters || n == Scatter::Param_XTransform ||
+               n == Scatter::Param_YTransform) {
+        value = KvVal(0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- One dispatch over the faces, in the order IKvScatterPlot2, IKvPicture, IKvView4,
+// IKvDataBrowser: the first face that has the name or the member answers ----
+
+HRESULT CScatter::PlotIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+    HRESULT hr = Dispatcher(*OrrelDispatchInterface("IKvScatterPlot2"), PlotBindings(), *this)
+                     .GetIDsOfNames(names, count, ids);
+    for (const char* face : {"IKvPicture", "IKvView4", "IKvDataBrowser"}) {
+        if (hr != DISP_E_UNKNOWNNAME) {
+            break;
+        }
+        hr = FaceDispatcher(face).GetIDsOfNames(names, count, ids);
+    }
+    return hr;
+}
+
+HRESULT CScatter::PlotInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                             EXCEPINFO* exception, UINT* argError) {
+    HRESULT hr = Dispatcher(*OrrelDispatchInterface("IKvScatterPlot2"), PlotBindings(), *this)
+                     .Invoke(id, flags, params, result, exception, argError);
+    for (const char* face : {"IKvPicture", "IKvView4", "IKvDataBrowser"}) {
+        if (hr != DISP_E_MEMBERNOTFOUND) {
+            break;
+        }
+        hr = FaceDispatcher(face).Invoke(id, flags, params, result, exception, argError);
+    }
+    return hr;
+}
+
+// ---- Properties ----
+
+HRESULT CScatter::getBool(DISPID dispid, VARIANT_BOOL* on) {
+    SHORT value = 0;
+    const HRESULT hr = GetProp(dispid, &value);
+    if (SUCCEEDED(hr)) {
+        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return hr;
+}
+
+HRESULT CScatter::putJitters(bool xAxis, SHORT count) {
+    SHORT current = 0;
+    HRESULT hr = GetProp(xAxis ? 0x4F : 0x50, &current);
+    if (FAILED(hr) || current == count) {
+        return hr;
+    }
+    if (current != 0) {
+        hr = DoCommand(xAxis ? Scatter::CmdUnjitterX : Scatter::CmdUnjitterY, "", 0, 0);
+    }
+    for (SHORT i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        hr = DoCommand(xAxis ? Scatter::CmdJitterX : Scatter::CmdJitterY, "", kSpread, 0);
+    }
+    return hr;
+}
+
+HRESULT CScatter::Jitter(LONG which) {
+    switch (which) {
+    case 0: {
+        const HRESULT hr = DoCommand(Scatter::CmdUnjitterX, "", 0, 0);
+        return FAILED(hr) ? hr : DoCommand(Scatter::CmdUnjitterY, "", 0, 0);
+    }
+    case 1:
+        return DoCommand(Scatter::CmdJitterX, "", kSpread, 0);
+    case 2:
+        return DoCommand(Scatter::CmdJitterY, "", kSpread, 0);
+    case 3: {
+        const HRESULT hr = DoCommand(Scatter::CmdJitterX, "", kSpread, 0);
+        return FAILED(hr) ? hr : DoCommand(Scatter::CmdJitterY, "", kSpread, 0);
+    }
+    default:
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             "Jitter takes 0 (none), 1 (X), 2 (Y) or 3 (both), not " +
+                                 std::to_string(which));
+    }
+}
+
+// ---- Category order ----
+
+HRESULT CScatter::categoryField(std::size_t index, KvRef<KvVariable>& field) {
+    if (HasBoundName(0) && HasBoundName(index)) {
+        field = DataPool().FindField(BoundName(0), BoundName(index), 0, false);
+    }
+    if (!field) {
+        return fail(E_INVALIDARG, 159, "?The fields must exist and belong to one table");
+    }
+    return S_OK;
+}
+
+HRESULT CScatter::getCategoryOrder(std::size_t index, BSTR* order) {
+    if (order == nullptr) {
+        return E_POINTER;
+    }
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        KvRef<KvVariable> field;
+        if (const HRESULT hr = categoryField(index, field); FAILED(hr)) {
+            return hr;
+        }
+        if (field->StringIndex() == nullptr) {
+            return S_OK;
+        }
+        std::string text;
+        for (const int position : field->StringIndex()->OrderWas()) {
+            text += (text.empty() ? "" : " ") + std::to_string(position);
+        }
+        if (!text.empty()) {
+            *order = BstrFromUtf8(text);
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CScatter::applyCategoryOrder(std::size_t index, const std::vector<int>& order) {
+    KvRef<KvVariable> field;
+    if (const HRESULT hr = categoryField(index, field); FAILED(hr)) {
+        return hr;
+    }
+    if (field->StringIndex() != nullptr) {
+        field->SetCategoryOrder(order);
+        PropertyChanged(index == 1 ? 0x3F1 : 0x3F2);
+    }
+    return S_OK;
+}
+
+HRESULT CScatter::putCategoryOrder(std::size_t index, BSTR order) {
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        std::vector<int> positions;
+        positions.reserve(64);
+        std::istringstream tokens(BstrToUtf8(order));
+        std::string token;
+        while (tokens >> token) {
+            int value = 0;
+            const auto [end, error] =
+                std::from_chars(token.data(), token.data() + token.size(), value);
+            if (error != std::errc() || end != token.data() + token.size()) {
+                return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                                     "A category order lists positions as whole numbers, not '" +
+                                         token + "'");
+            }
+            positions.push_back(value);
+        }
+        return applyCategoryOrder(index, positions);
+    });
+}
+
+HRESULT CScatter::CategoryNames(LONG axis, VARIANT* names) {
+    if (names == nullptr) {
+        return E_POINTER;
+    }
+    if (axis != 0 && axis != 1) {
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             "A scatter plot has an X axis (0) and a Y axis (1) only");
+    }
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        KvRef<KvVariable> field;
+        if (const HRESULT hr = categoryField(static_cast<std::size_t>(axis) + 1, field);
+            FAILED(hr)) {
+            return hr;
+        }
+        if (field->StringIndex() == nullptr) {
+            return S_OK;
+        }
+        const auto& sorted = field->StringIndex()->SortedCategories();
+        SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(sorted.size()));
+        if (array == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        for (LONG i = 0; i < static_cast<LONG>(sorted.size()); ++i) {
+            CComBSTR text = CComBSTR::FromUtf8(sorted[static_cast<std::size_t>(i)].View());
+            SafeArrayPutElement(array, &i, text.m_str);
+        }
+        VariantClear(names);
+        names->vt = VT_ARRAY | VT_BSTR;
+        names->parray = array;
+        return S_OK;
+    });
+}
+
+HRESULT CScatter::CategoryOrdering(LONG axis, VARIANT* ordering) {
+    if (ordering == nullptr) {
+        return E_POINTER;
+    }
+    if (axis != 0 && axis != 1) {
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             "A scatter plot has an X axis (0) and a Y axis (1) only");
+    }
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        const VARIANT& given =
+            ordering->vt == (VT_BYREF | VT_VARIANT) ? *ordering->pvarVal : *ordering;
+        if ((given.vt & VT_ARRAY) == 0 || given.parray == nullptr ||
+            SafeArrayGetDim(given.parray) != 1) {
+            return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                                 "A category ordering is a one-dimensional array of positions");
+        }
+        LONG low = 0;
+        LONG high = -1;
+        SafeArrayGetLBound(given.parray, 1, &low);
+        SafeArrayGetUBound(given.parray, 1, &high);
+        const VARTYPE type = static_cast<VARTYPE>(given.vt & ~VT_ARRAY);
+        std::vector<int> positions;
+        for (LONG i = low; i <= high; ++i) {
+            CComVariant element;
+            HRESULT hr = S_OK;
+            if (type == VT_VARIANT) {
+                hr = SafeArrayGetElement(given.parray, &i, &element);
+            } else {
+                element.vt = type;
+                hr = SafeArrayGetElement(given.parray, &i, &element.lVal);
+            }
+            if (SUCCEEDED(hr)) {
+                hr = element.ChangeType(VT_I4);
+            }
+            if (FAILED(hr)) {
+                return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                                     "Element " + std::to_string(i) +
+                                         " of a category ordering is not a whole number");
+            }
+            positions.push_back(element.lVal);
+        }
+        return applyCategoryOrder(static_cast<std::size_t>(axis) + 1, positions);
+    });
+}
