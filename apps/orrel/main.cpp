@@ -1,4 +1,6 @@
 // orrel: the command line of the Orrel library of linked data views.
+#include "apps/orrel/RenderCommand.h"
+#include "apps/orrel/ScatterPlotScript.h"
 #include "apps/orrel/ScriptHost.h"
 #include "platform/typelib/IdlPrinter.h"
 #include "platform/typelib/OrrelLib.h"
@@ -12,7 +14,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]]
+    R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]
+             | render [--load FILE]... --control scatter [--set NAME=VALUE]...
+                      [--size WxH] -o OUT.png|.svg|.pdf]
 
 Orrel draws linked, interactive views of tabular data: a scatter plot, a time table
 and a cross-tabulation, all attached to one shared data pool.
@@ -26,6 +30,10 @@ Commands:
                Wine's widl compiles (help strings of enumeration values as comments)
   run          run a script that drives the controls by name (see the README); exits 0
                when it ends, 1 after an uncaught exception, 2 when it cannot be read
+  render       load data files, make a control (scatter: the Scatter Plot), put each
+               NAME=VALUE on it by property name, and write its picture of WxH pixels
+               (default 640x480) as .png, .svg or .pdf; exits 0 when written, 1 with
+               the reason on standard error when a step fails, 2 on a usage error
 )";
 
 int usageError(std::string_view argument) {
@@ -65,7 +73,12 @@ int main(int argc, char** argv) {
     if (command == "typelib") {
         return printTypeLibrary(argc, argv);
     }
+    if (command == "render") {
+        return RenderCommand::Main(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                   std::cerr);
+    }
     if (command == "run") {
+        RegisterScatterPlot();
         return ScriptHost::Main(std::vector<std::string>(argv + 2, argv + argc), std::cout,
                                 std::cerr);
     }
