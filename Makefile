@@ -17,8 +17,21 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Pictures of the sample data in out/, and the example script's selection.
+ORREL  = $(BUILD)/bin/orrel
+SAMPLE = examples/data
+
 run: build
-	$(BUILD)/bin/orrel --help
+	mkdir -p out
+	$(ORREL) render --load $(SAMPLE)/cars.csv --control scatter \
+		--set 'Data=cars Horsepower Miles_per_Gallon' --set 'ColorBy=cars Origin' \
+		--set TrendLine=1 --size 800x600 -o out/cars.png
+	$(ORREL) render --load $(SAMPLE)/weather.csv --control scatter \
+		--set 'Data=weather temp_min temp_max' --set TrendLine=2 --size 800x600 -o out/weather.png
+	$(ORREL) render --load $(SAMPLE)/penguins.csv --control scatter \
+		--set 'Data=penguins "Beak Length (mm)" "Beak Depth (mm)"' \
+		--set 'ColorBy=penguins Species' --size 800x600 -o out/penguins.svg
+	$(ORREL) run examples/scatter.js out
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -51,4 +64,4 @@ format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) out
