@@ -1,0 +1,171 @@
+// The scatter plot as scripts and `orrel render` drive it: a script that drags a selection,
+// reads it back from the pool, saves and restores the control and saves a picture whose
+// pixels are checked here; and render's pictures and exit statuses.
+#include "apps/orrel/RenderCommand.h"
+#include "apps/orrel/ScatterPlotScript.h"
+#include "apps/orrel/ScriptHost.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two clusters lie bottom left (rows 0-2) and top right (rows 3-5) of the plot.
+constexpr const char* kData = "x,y,kind\n1,1,a\n2,2,b\n3,1,a\n9,9,c\n10,10,a\n8,10,b\n";
+
+class Picture {
+public:
+    explicit Picture(const std::string& path)
+        : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool Ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(surface_); }
+    int Height() const { return cairo_image_surface_get_height(surface_); }
+    std::uint32_t At(int x, int y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+        return pixel & 0xFFFFFFu;
+    }
+    // Whether some pixel of the rectangle satisfies `test`.
+    bool Any(int x0, int y0, int x1, int y1, const std::function<bool(std::uint32_t)>& test) const {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (test(At(x, y))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+int Red(std::uint32_t p) {
+    return static_cast<int>((p >> 16) & 0xFF);
+}
+int Green(std::uint32_t p) {
+    return static_cast<int>((p >> 8) & 0xFF);
+}
+int Blue(std::uint32_t p) {
+    return static_cast<int>(p & 0xFF);
+}
+bool Coloured(std::uint32_t p) {
+    return std::abs(Red(p) - Green(p)) > 60 || std::abs(Green(p) - Blue(p)) > 60;
+}
+bool Grey(std::uint32_t p) {
+    return !Coloured(p) && Red(p) > 60 && Red(p) < 220;
+}
+
+// The pool is the process's, and a table is loaded from one file once: the tests share one
+// folder and data file.
+class ScatterScriptTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterScatterPlot();
+        folder = fs::temp_directory_path() / ("orrel-scatter-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        data = (folder / "clusters.csv").string();
+        std::ofstream(data) << kData;
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+
+    int render(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return RenderCommand::Main(args, out, err);
+    }
+
+    static inline fs::path folder;
+    static inline std::string data;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(ScatterScriptTest, AScriptSelectsByDraggingRestoresAndPicturesThePoints) {
+    const std::string script = std::string(ORREL_SCATTER_SCRIPTS) + "/scatter-e2e.js";
+    ASSERT_EQ(ScriptHost::Main({script, data, folder.string()}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "selected 3 4 5\nrestored clusters x y 2.5 1 true\nsaved\n");
+
+    const Picture picture((folder / "plot.png").string());
+    ASSERT_TRUE(picture.Ok());
+    ASSERT_EQ(picture.Width(), ScriptHost::kWidth);
+    ASSERT_EQ(picture.Height(), ScriptHost::kHeight);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    // The selected cluster is drawn in colour where it was dragged over, the unselected one
+    // in grey at the bottom left, and the middle of the plot, where no row lies, is empty.
+    EXPECT_TRUE(picture.Any(w / 2, 0, w, h / 3, Coloured));
+    EXPECT_FALSE(picture.Any(0, h / 2, w / 3, h, Coloured));
+    EXPECT_TRUE(picture.Any(0, h / 2, w / 3, h, Grey));
+    const std::uint32_t empty = picture.At(w / 2, h / 2);
+    EXPECT_FALSE(picture.Any(w / 3, h / 4, 2 * w / 3, 2 * h / 3,
+                             [&](std::uint32_t p) { return p != empty; }));
+}
+
+TEST_F(ScatterScriptTest, RenderWritesEachFormatAtTheAskedSize) {
+    for (const char* name : {"render.png", "render.svg", "render.pdf"}) {
+        const std::string path = (folder / name).string();
+        EXPECT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x y",
+                          "--set", "PointSize=3", "--size", "320x200", "-o", path}),
+                  0)
+            << err.str();
+        EXPECT_EQ(out.str(), path + "\n");
+        EXPECT_GT(fs::file_size(path), 0u) << name;
+    }
+    const Picture picture((folder / "render.png").string());
+    ASSERT_TRUE(picture.Ok());
+    EXPECT_EQ(picture.Width(), 320);
+    EXPECT_EQ(picture.Height(), 200);
+    EXPECT_TRUE(picture.Any(0, picture.Height() / 2, picture.Width() / 3, picture.Height(), Grey));
+}
+
+TEST_F(ScatterScriptTest, RenderFailuresExitOneWithTheReasonAndUsageErrorsTwo) {
+    const std::string path = (folder / "never.png").string();
+    EXPECT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x nothing",
+                      "-o", path}),
+              1);
+    EXPECT_NE(err.str().find("Data=clusters x nothing: "), std::string::npos) << err.str();
+    EXPECT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x y", "--set",
+                      "Jitters=3", "-o", path}),
+              1);
+    EXPECT_EQ(
+        render({"--load", (folder / "missing.csv").string(), "--control", "scatter", "-o", path}),
+        1);
+    EXPECT_FALSE(fs::exists(path));
+
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"--control", "scatter"},
+        {"--control", "tessellation", "-o", path},
+        {"--control", "scatter", "-o", (folder / "plot.gif").string()},
+        {"--control", "scatter", "--size", "10x0", "-o", path},
+        {"--control", "scatter", "--set", "=3", "-o", path},
+        {"--control", "scatter", "-o"},
+        {"--bogus", "1"},
+    };
+    for (const auto& args : usage) {
+        EXPECT_EQ(render(args), 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(err.str().find("Usage: "), std::string::npos);
+    }
+}
+
+} // namespace
