@@ -163,6 +163,10 @@ HRESULT CScatter::getBool(DISPID dispid, VARIANT_BOOL* on) {
 }
 
 HRESULT CScatter::putJitters(bool xAxis, SHORT count) {
+    if (count < 0) {
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             "A jitter count is 0 or more, not " + std::to_string(count));
+    }
     SHORT current = 0;
     HRESULT hr = GetProp(xAxis ? 0x4F : 0x50, &current);
     if (FAILED(hr) || current == count) {

@@ -248,6 +248,8 @@ TEST_F(ScatterControlTest, JitterCountsRejitterAndJitterZeroClearsBoth) {
     EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(3)}), S_OK);
     EXPECT_EQ(getNumber("XJitters"), 1);
     EXPECT_EQ(getNumber("YJitters"), 1);
+    EXPECT_EQ(put("XJitters", CComVariant(-2)), E_INVALIDARG);
+    EXPECT_EQ(getNumber("XJitters"), 1);
     EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(7)}), E_INVALIDARG);
     EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(-1)}), E_INVALIDARG);
 }
