@@ -20,6 +20,7 @@ void KvConnection::AddSource(KvTable* table) {
     }
     sources_.push_back(table);
     table->Subscribe(this);
+    ConnectionChanged(sources_);
 }
 
 void KvConnection::RemoveSource(KvTable* table) {
@@ -29,6 +30,7 @@ void KvConnection::RemoveSource(KvTable* table) {
     }
     sources_.erase(it);
     table->Unsubscribe(this);
+    ConnectionChanged(sources_);
 }
 
 void KvConnection::TableGone(KvTable* table) noexcept {
@@ -64,6 +66,7 @@ void KvConnection::Deliver(KvNotice notice, const KvTableList& tables, int sourc
     }
 }
 
+void KvConnection::ConnectionChanged(const KvTableList&) {}
 void KvConnection::DataChanged(const KvTableList&) {}
 void KvConnection::VisChanged(const KvTableList&) {}
 void KvConnection::HighChanged(const KvTableList&) {}

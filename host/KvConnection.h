@@ -32,7 +32,9 @@ public:
     // The `what` of the Data notice being delivered (0 for a change of the values themselves).
     int SourceChange() const noexcept { return sourceChange_; }
 
-    // Notifications, each with the tables it concerns.
+    // Notifications, each with the tables it concerns. ConnectionChanged follows every
+    // change of the sources, with all of them.
+    virtual void ConnectionChanged(const KvTableList& tables);
     virtual void DataChanged(const KvTableList& tables);
     virtual void VisChanged(const KvTableList& tables);
     virtual void HighChanged(const KvTableList& tables);

@@ -82,6 +82,13 @@ public:
     std::map<KvNotice, int> received;
     std::map<KvNotice, KvTableList> tables;
 
+    int connections = 0;
+    KvTableList sources;
+    void ConnectionChanged(const KvTableList& t) override {
+        ++connections;
+        sources = t;
+    }
+
     void note(KvNotice n, const KvTableList& t) {
         ++received[n];
         tables[n] = t;
@@ -218,6 +225,12 @@ TEST_F(DataPool, ASelectionReachesEverySubscriberOfItsTableOnce) {
     }
     EXPECT_TRUE(elsewhere.received.empty());
     EXPECT_EQ(table->SelectedCount(), 3);
+    EXPECT_EQ(a.connections, 1) << "adding the same source twice changes nothing";
+    a.AddSource(second);
+    EXPECT_EQ(a.sources, (KvTableList{table, second}));
+    a.RemoveSource(table);
+    EXPECT_EQ(a.sources, KvTableList{second});
+    EXPECT_EQ(a.connections, 3);
 }
 
 TEST_F(DataPool, ABatchDeliversEachNoticeOnceWithAllItsTables) {
