@@ -59,6 +59,8 @@ bench: build
 	$(BUILD)/bin/bench-load
 	bench/load-vs-pandas.sh $(BUILD)
 	$(BUILD)/bin/bench-draw
+	$(BUILD)/bin/bench-scatter
+	bench/scatter-vs-tools.sh $(BUILD)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
