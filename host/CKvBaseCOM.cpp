@@ -1177,7 +1177,7 @@ HRESULT CKvBaseCOM::get_Picture(IDispatch** picture) {
 }
 
 HRESULT CKvBaseCOM::put_Picture(IDispatch*) {
-    return Fail(E_NOTIMPL, "The picture is made from the view and cannot be set");
+    return Fail(CTL_E_SETNOTSUPPORTED, "The picture is made from the view and cannot be set");
 }
 
 HRESULT CKvBaseCOM::ItemsAt(LONG x, LONG y, IDispatch** items) {

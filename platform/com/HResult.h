@@ -37,6 +37,9 @@ inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHResult(0x80040200u);
 inline constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHResult(0x80040201u);
 inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = MakeHResult(0x80040202u);
 
+// A control's read-only property was set.
+inline constexpr HRESULT CTL_E_SETNOTSUPPORTED = MakeHResult(0x800A017Fu);
+
 inline constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHResult(0x80020001u);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHResult(0x80020003u);
 inline constexpr HRESULT DISP_E_PARAMNOTFOUND = MakeHResult(0x80020004u);
