@@ -225,7 +225,7 @@ public:
     HRESULT put_Files(BSTR files);
     HRESULT get_HelpFileName(BSTR* name);
     HRESULT put_HelpFileName(BSTR name);
-    // The connection spec with references in place of passwords (KvSecretStore).
+    // The connection settings with references in place of passwords (KvSecretStore).
     HRESULT get_BrowserScript(BSTR* script);
     HRESULT put_BrowserScript(BSTR script);
     HRESULT get_BrowserComponent(BSTR* progId);

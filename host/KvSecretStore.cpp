@@ -60,28 +60,28 @@ struct Part {
     std::string_view text; // the whole part, as written
 };
 
-// Splits a spec into its parts; a braced value may hold ';'.
-std::vector<Part> splitParts(std::string_view spec) {
+// Splits a settings into its parts; a braced value may hold ';'.
+std::vector<Part> splitParts(std::string_view settings) {
     std::vector<Part> parts;
     std::size_t at = 0;
-    while (at <= spec.size()) {
+    while (at <= settings.size()) {
         const std::size_t start = at;
-        const std::size_t equals = spec.find_first_of("=;", at);
-        std::size_t end = spec.find(';', at);
+        const std::size_t equals = settings.find_first_of("=;", at);
+        std::size_t end = settings.find(';', at);
         Part part;
-        if (equals != std::string_view::npos && spec[equals] == '=') {
-            part.key = spec.substr(start, equals - start);
+        if (equals != std::string_view::npos && settings[equals] == '=') {
+            part.key = settings.substr(start, equals - start);
             std::size_t valueStart = equals + 1;
-            if (valueStart < spec.size() && spec[valueStart] == '{') {
-                const std::size_t close = spec.find('}', valueStart);
+            if (valueStart < settings.size() && settings[valueStart] == '{') {
+                const std::size_t close = settings.find('}', valueStart);
                 end = close == std::string_view::npos ? std::string_view::npos
-                                                      : spec.find(';', close);
+                                                      : settings.find(';', close);
             }
-            const std::size_t valueEnd = end == std::string_view::npos ? spec.size() : end;
-            part.value = spec.substr(valueStart, valueEnd - valueStart);
+            const std::size_t valueEnd = end == std::string_view::npos ? settings.size() : end;
+            part.value = settings.substr(valueStart, valueEnd - valueStart);
         }
-        const std::size_t partEnd = end == std::string_view::npos ? spec.size() : end;
-        part.text = spec.substr(start, partEnd - start);
+        const std::size_t partEnd = end == std::string_view::npos ? settings.size() : end;
+        part.text = settings.substr(start, partEnd - start);
         parts.push_back(part);
         if (end == std::string_view::npos) {
             break;
@@ -107,10 +107,10 @@ bool isPasswordKey(std::string_view key) {
 }
 
 template <class Replace>
-std::string rewrite(std::string_view spec, Replace replace) {
+std::string rewrite(std::string_view settings, Replace replace) {
     std::string out;
     bool first = true;
-    for (const Part& part : splitParts(spec)) {
+    for (const Part& part : splitParts(settings)) {
         if (!first) {
             out += ';';
         }
@@ -149,8 +149,8 @@ bool KvSecretStore::IsReference(std::string_view value) noexcept {
     return true;
 }
 
-std::string KvSecretStore::Protect(std::string_view spec) {
-    return rewrite(spec, [](std::string_view value) -> std::string {
+std::string KvSecretStore::Protect(std::string_view settings) {
+    return rewrite(settings, [](std::string_view value) -> std::string {
         if (IsReference(value) || value.empty()) {
             return std::string(value);
         }
@@ -158,8 +158,8 @@ std::string KvSecretStore::Protect(std::string_view spec) {
     });
 }
 
-std::string KvSecretStore::Reveal(std::string_view spec) {
-    return rewrite(spec, [](std::string_view value) -> std::string {
+std::string KvSecretStore::Reveal(std::string_view settings) {
+    return rewrite(settings, [](std::string_view value) -> std::string {
         if (!IsReference(value)) {
             return std::string(value);
         }

@@ -1,6 +1,6 @@
 // Object safety and what it guards: files and help files only inside the data folder,
 // no components made for untrusted callers, pictures saved only inside the data folder,
-// and passwords of connection specs kept by the host instead of the control.
+// and passwords of connection settings kept by the host instead of the control.
 #include "host/KvDataFolder.h"
 #include "host/KvPictureObject.h"
 #include "host/KvSecretStore.h"
@@ -152,7 +152,7 @@ TEST_F(SafetyTest, PasswordsOfConnectionSpecsStayWithTheHost) {
     EXPECT_EQ(KvSecretStore::Reveal(kept),
               "DSN=sales;UID=ann;PWD=hunter2;Password={a;b};Mode=read");
 
-    // A spec that already holds references (a reloaded control) keeps them as they are.
+    // A settings that already holds references (a reloaded control) keeps them as they are.
     EXPECT_EQ(put("BrowserScript", CComVariant(CComBSTR::FromUtf8(kept))), S_OK);
     EXPECT_EQ(getText("BrowserScript"), kept);
 
