@@ -24,34 +24,7 @@ VARTYPE baseType(VARTYPE vt) noexcept {
 
 // Bytes of a plain value of type `base` in the union; 0 for types that hold no plain value.
 std::size_t scalarSize(VARTYPE base) noexcept {
-    switch (base) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(void*);
-    default:
-        return 0;
-    }
+    return VarTypeValueSize(base);
 }
 
 // Whether `vt` is a type tag a variant may carry.
