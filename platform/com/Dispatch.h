@@ -8,7 +8,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
 
-// Type information lives with the type-library model.
+// Type information (platform/com/TypeInfo.h).
 struct ITypeInfo;
 
 using DISPID = LONG;

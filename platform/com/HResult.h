@@ -56,6 +56,11 @@ inline constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeHResult(0x8002000Du);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000Eu);
 inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeHResult(0x8002000Fu);
 
+// Type libraries and type information.
+inline constexpr HRESULT TYPE_E_WRONGTYPEKIND = MakeHResult(0x8002802Au);
+inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeHResult(0x8002802Bu);
+inline constexpr HRESULT TYPE_E_BADMODULEKIND = MakeHResult(0x800288BDu);
+
 inline constexpr HRESULT STG_E_INVALIDFUNCTION = MakeHResult(0x80030001u);
 inline constexpr HRESULT STG_E_FILENOTFOUND = MakeHResult(0x80030002u);
 inline constexpr HRESULT STG_E_PATHNOTFOUND = MakeHResult(0x80030003u);
