@@ -23,6 +23,24 @@ inline constexpr IID IID_IPersistStream = platform_iid_detail::BaseFamily(0x0000
 inline constexpr IID IID_IPersistStorage = platform_iid_detail::BaseFamily(0x0000010A);
 inline constexpr IID IID_IPersist = platform_iid_detail::BaseFamily(0x0000010C);
 
+// Embedding, views, data transfer and in-place activation.
+inline constexpr IID IID_IEnumFORMATETC = platform_iid_detail::BaseFamily(0x00000103);
+inline constexpr IID IID_IEnumSTATDATA = platform_iid_detail::BaseFamily(0x00000105);
+inline constexpr IID IID_IViewObject = platform_iid_detail::BaseFamily(0x0000010D);
+inline constexpr IID IID_IDataObject = platform_iid_detail::BaseFamily(0x0000010E);
+inline constexpr IID IID_IAdviseSink = platform_iid_detail::BaseFamily(0x0000010F);
+inline constexpr IID IID_IDataAdviseHolder = platform_iid_detail::BaseFamily(0x00000110);
+inline constexpr IID IID_IOleAdviseHolder = platform_iid_detail::BaseFamily(0x00000111);
+inline constexpr IID IID_IOleObject = platform_iid_detail::BaseFamily(0x00000112);
+inline constexpr IID IID_IOleInPlaceObject = platform_iid_detail::BaseFamily(0x00000113);
+inline constexpr IID IID_IOleWindow = platform_iid_detail::BaseFamily(0x00000114);
+inline constexpr IID IID_IOleInPlaceUIWindow = platform_iid_detail::BaseFamily(0x00000115);
+inline constexpr IID IID_IOleInPlaceFrame = platform_iid_detail::BaseFamily(0x00000116);
+inline constexpr IID IID_IOleInPlaceActiveObject = platform_iid_detail::BaseFamily(0x00000117);
+inline constexpr IID IID_IOleClientSite = platform_iid_detail::BaseFamily(0x00000118);
+inline constexpr IID IID_IOleInPlaceSite = platform_iid_detail::BaseFamily(0x00000119);
+inline constexpr IID IID_IViewObject2 = platform_iid_detail::BaseFamily(0x00000127);
+
 inline constexpr IID IID_IDispatch = platform_iid_detail::BaseFamily(0x00020400);
 inline constexpr IID IID_ITypeInfo = platform_iid_detail::BaseFamily(0x00020401);
 inline constexpr IID IID_ITypeLib = platform_iid_detail::BaseFamily(0x00020402);
@@ -49,6 +67,19 @@ inline constexpr IID IID_IEnumConnections{
 inline constexpr IID IID_IPropertyNotifySink{
     0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
+inline constexpr IID IID_IOleControl{
+    0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IOleControlSite{
+    0xB196B289, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_ISpecifyPropertyPages{
+    0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IQuickActivate{
+    0xCF51ED10, 0x62FE, 0x11CF, {0xBF, 0x86, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0x36}};
+inline constexpr IID IID_IViewObjectEx{
+    0x3AF24292, 0x0C96, 0x11CE, {0xA0, 0xCF, 0x00, 0xAA, 0x00, 0x60, 0x0A, 0xB8}};
+inline constexpr IID IID_IOleInPlaceObjectWindowless{
+    0x1C2056CC, 0x5EF4, 0x101B, {0x8B, 0xC8, 0x00, 0xAA, 0x00, 0x3E, 0x3B, 0x29}};
+
 inline constexpr IID IID_IPersistStreamInit{
     0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 inline constexpr IID IID_IPersistPropertyBag{
@@ -62,6 +93,12 @@ inline constexpr IID IID_IProvideClassInfo{
     0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IProvideClassInfo2{
     0xA6BC3AC0, 0xDBAA, 0x11CE, {0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+
+// The dispatch interfaces of the platform's font and picture objects.
+inline constexpr IID IID_IFontDisp{
+    0xBEF6E003, 0xA874, 0x101A, {0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
+inline constexpr IID IID_IPictureDisp{
+    0x7BF80981, 0xBF32, 0x101A, {0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
 inline constexpr IID IID_IObjectSafety{
     0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
