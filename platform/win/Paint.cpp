@@ -179,6 +179,21 @@ int ReleaseDC(HWND, HDC dc) {
     return 1;
 }
 
+HDC CreateCairoDC(cairo_t* cr) {
+    if (cr == nullptr) {
+        return nullptr;
+    }
+    return new HDC__{cairo_reference(cr), nullptr};
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (dc == nullptr || dc->hwnd != nullptr) {
+        return FALSE;
+    }
+    FreeDC(dc);
+    return TRUE;
+}
+
 cairo_t* DcCairo(HDC dc) {
     return dc ? dc->cr : nullptr;
 }

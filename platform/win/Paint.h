@@ -1,6 +1,7 @@
 // Painting: the dirty area of each window, WM_PAINT, and device contexts. A device context
 // (HDC) wraps a cairo context on the top-level window's surface, moved to the window's
-// client origin and clipped to its client area (and to the paint area inside BeginPaint).
+// client origin and clipped to its client area (and to the paint area inside BeginPaint), or
+// any cairo context a caller hands in (CreateCairoDC).
 #pragma once
 
 #include "platform/win/WinDefs.h"
@@ -29,7 +30,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 
-// The cairo context of a device context (owned by the HDC; valid until EndPaint or
-// ReleaseDC), and the window it draws on.
+// A device context drawing on `cr` (a reference is taken), for pictures drawn outside any
+// window: a control drawing itself into a container's image. It has no window (WindowFromDC
+// answers null) and no clip of its own; free it with DeleteDC. Null for a null context.
+HDC CreateCairoDC(cairo_t* cr);
+// Frees a device context made by CreateCairoDC.
+BOOL DeleteDC(HDC dc);
+
+// The cairo context of a device context (owned by the HDC; valid until EndPaint,
+// ReleaseDC or DeleteDC), and the window it draws on.
 cairo_t* DcCairo(HDC dc);
 HWND WindowFromDC(HDC dc);

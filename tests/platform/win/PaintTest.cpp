@@ -244,4 +244,33 @@ TEST_F(Painting, GetDCDrawsOutsidePaint) {
     EXPECT_EQ(Pixel(hwnd, 51, 41), kBlue);
 }
 
+TEST(CairoDC, DrawsOnTheCallersContextAndKeepsItAlive) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = cairo_create(image);
+    HDC dc = CreateCairoDC(cr);
+    ASSERT_NE(dc, nullptr);
+    cairo_destroy(cr);
+    EXPECT_EQ(WindowFromDC(dc), nullptr);
+    cairo_t* drawing = DcCairo(dc);
+    cairo_set_source_rgb(drawing, 1, 0, 0);
+    cairo_rectangle(drawing, 2, 3, 1, 1);
+    cairo_fill(drawing);
+    EXPECT_TRUE(DeleteDC(dc));
+    const auto* row =
+        cairo_image_surface_get_data(image) + 3 * cairo_image_surface_get_stride(image);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, row + 2 * 4, 4);
+    EXPECT_EQ(pixel, kRed);
+    cairo_surface_destroy(image);
+
+    EXPECT_EQ(CreateCairoDC(nullptr), nullptr);
+    EXPECT_FALSE(DeleteDC(nullptr));
+}
+
+TEST_F(Painting, DeleteDCLeavesWindowContextsToReleaseDC) {
+    HDC dc = GetDC(hwnd);
+    EXPECT_FALSE(DeleteDC(dc));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+}
+
 } // namespace
