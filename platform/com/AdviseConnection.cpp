@@ -53,7 +53,7 @@ HRESULT EnumAdviseConnections(const std::vector<AdviseConnection>& connections,
     *out = nullptr;
     try {
         auto items = std::make_shared<const std::vector<AdviseConnection>>(connections);
-        return EnumStatData::Create(std::move(items), 0, out);
+        return StatDataEnumerator::Create(std::move(items), 0, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -30,8 +30,8 @@ HRESULT CopyOut(const AdviseConnection& from, STATDATA* to);
 // A format for a caller of EnumFormatEtc, with a device of its own.
 HRESULT CopyOut(const FORMATETC& from, FORMATETC* to);
 
-using EnumStatData = SnapshotEnum<IEnumSTATDATA, STATDATA, AdviseConnection>;
-using EnumFormatEtc = SnapshotEnum<IEnumFORMATETC, FORMATETC, FORMATETC>;
+using StatDataEnumerator = SnapshotEnum<IEnumSTATDATA, STATDATA, AdviseConnection>;
+using FormatEtcEnumerator = SnapshotEnum<IEnumFORMATETC, FORMATETC, FORMATETC>;
 
 // A new enumerator (one reference) over a copy of `connections`.
 HRESULT EnumAdviseConnections(const std::vector<AdviseConnection>& connections,

@@ -104,7 +104,7 @@ struct QACONTAINER {
     IFont* pFont;
     IOleUndoManager* pUndoMgr;
     DWORD dwAppearance;
-    LONG lcid;
+    LCID lcid;
     void* hpal;
     IBindHost* pBindHost;
     IOleControlSite* pOleControlSite;
