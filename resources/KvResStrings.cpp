@@ -121,6 +121,10 @@ constexpr KvResString kStrings[] = {
     {5077, "Larger Points"},
     {5078, "Smaller Points"},
     {5079, "%1% Set Transform"},
+    // Scatter plot: jitter counts out of bounds, and Jitter's choices.
+    {5080, "A jitter count is 0 to %1%, not %2%"},
+    {5081, "Jitter takes 0 (none), 1 (X), 2 (Y) or 3 (both), not %1%"},
+    {5082, "An axis takes at most %1% jitters"},
 
     // Time table: view title, data that does not fit, description of the view, and the undo
     // step of its property page.

@@ -15,9 +15,20 @@ namespace {
 
 using Scatter = KvScatter<double, double>;
 
+constexpr DISPID kXJitters = 0x4F;
+constexpr DISPID kYJitters = 0x50;
 constexpr DISPID kXTransform = 0x53;
 constexpr DISPID kYTransform = 0x54;
 constexpr int kSpread = 1000;
+
+// The field `Data` names for the axis at bound position `index` (1 X, 2 Y); null when Data
+// names no table or field, or the pool does not hold it.
+KvRef<KvVariable> boundField(const CScatter& control, std::size_t index) {
+    if (!control.HasBoundName(0) || !control.HasBoundName(index)) {
+        return {};
+    }
+    return control.DataPool().FindField(control.BoundName(0), control.BoundName(index), 0, false);
+}
 
 } // namespace
 
@@ -26,8 +37,8 @@ const KvParamMapEntry CScatter::kParamMap[] = {
     {Scatter::Param_HighlightedSize, 0x4C},
     {Scatter::Param_Trend, 0x4D},
     {Scatter::Param_TrendSmooth, 0x4E},
-    {Scatter::Param_XJitters, 0x4F},
-    {Scatter::Param_YJitters, 0x50},
+    {Scatter::Param_XJitters, kXJitters},
+    {Scatter::Param_YJitters, kYJitters},
     {Scatter::Param_PointSize, 0x52},
     {Scatter::Param_XTransform, kXTransform},
     {Scatter::Param_YTransform, kYTransform},
@@ -163,51 +174,77 @@ HRESULT CScatter::getBool(DISPID dispid, VARIANT_BOOL* on) {
 }
 
 HRESULT CScatter::putJitters(bool xAxis, SHORT count) {
-    if (count < 0) {
+    if (count < 0 || count > Scatter::kMaxJitters) {
         return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
-                             "A jitter count is 0 or more, not " + std::to_string(count));
+                             KvPrintF(KvResourceText(5080, "?A jitter count is 0 to %1%, not %2%"),
+                                      {Scatter::kMaxJitters, int{count}}));
     }
+    const DISPID dispid = xAxis ? kXJitters : kYJitters;
     SHORT current = 0;
-    HRESULT hr = GetProp(xAxis ? 0x4F : 0x50, &current);
+    const HRESULT hr = GetProp(dispid, &current);
     if (FAILED(hr) || current == count) {
         return hr;
     }
-    if (current != 0) {
-        hr = DoCommand(xAxis ? Scatter::CmdUnjitterX : Scatter::CmdUnjitterY, "", 0, 0);
-    }
-    for (SHORT i = 0; SUCCEEDED(hr) && i < count; ++i) {
-        hr = DoCommand(xAxis ? Scatter::CmdJitterX : Scatter::CmdJitterY, "", kSpread, 0);
-    }
-    return hr;
+    // The view's parameter unjitters and jitters `count` times afresh; without a view the
+    // count is kept for the next one, like every other option.
+    return PutProp(dispid, count);
 }
 
 HRESULT CScatter::Jitter(LONG which) {
-    switch (which) {
-    case 0: {
-        const HRESULT hr = DoCommand(Scatter::CmdUnjitterX, "", 0, 0);
-        return FAILED(hr) ? hr : DoCommand(Scatter::CmdUnjitterY, "", 0, 0);
+    if (which < 0 || which > 3) {
+        return KvReportError(
+            *ControlClsid(), *ControlIid(), E_INVALIDARG,
+            KvPrintF(
+                KvResourceText(5081, "?Jitter takes 0 (none), 1 (X), 2 (Y) or 3 (both), not %1%"),
+                {static_cast<int>(which)}));
     }
-    case 1:
-        return DoCommand(Scatter::CmdJitterX, "", kSpread, 0);
-    case 2:
-        return DoCommand(Scatter::CmdJitterY, "", kSpread, 0);
-    case 3: {
-        const HRESULT hr = DoCommand(Scatter::CmdJitterX, "", kSpread, 0);
-        return FAILED(hr) ? hr : DoCommand(Scatter::CmdJitterY, "", kSpread, 0);
+    const bool unjitter = which == 0;
+    const bool axes[] = {which != 2, which != 1};
+    SHORT counts[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!axes[axis]) {
+            continue;
+        }
+        if (const HRESULT hr = GetProp(axis == 0 ? kXJitters : kYJitters, &counts[axis]);
+            FAILED(hr)) {
+            return hr;
+        }
+        if (!unjitter && counts[axis] >= Scatter::kMaxJitters) {
+            return KvReportError(
+                *ControlClsid(), *ControlIid(), E_INVALIDARG,
+                KvPrintF(KvResourceText(5082, "?An axis takes at most %1% jitters"),
+                         {Scatter::kMaxJitters}));
+        }
     }
-    default:
-        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
-                             "Jitter takes 0 (none), 1 (X), 2 (Y) or 3 (both), not " +
-                                 std::to_string(which));
+    for (int axis = 0; axis < 2; ++axis) {
+        const SHORT wanted = unjitter ? SHORT{0} : static_cast<SHORT>(counts[axis] + 1);
+        if (!axes[axis] || wanted == counts[axis]) {
+            continue;
+        }
+        const bool x = axis == 0;
+        const DISPID dispid = x ? kXJitters : kYJitters;
+        if (View() == nullptr) {
+            // Kept for the next view, which jitters that many times when it is made.
+            if (const HRESULT hr = PutProp(dispid, wanted); FAILED(hr)) {
+                return hr;
+            }
+            continue;
+        }
+        // Jitter adds to the view's offsets: a command, not the count's fresh start.
+        const int command = unjitter ? (x ? Scatter::CmdUnjitterX : Scatter::CmdUnjitterY)
+                                     : (x ? Scatter::CmdJitterX : Scatter::CmdJitterY);
+        if (const HRESULT hr = DoCommand(command, "", kSpread, 0); FAILED(hr)) {
+            return hr;
+        }
+        PropertyChanged(dispid);
     }
+    return S_OK;
 }
 
 // ---- Category order ----
 
 HRESULT CScatter::categoryField(std::size_t index, KvRef<KvVariable>& field) {
-    if (HasBoundName(0) && HasBoundName(index)) {
-        field = DataPool().FindField(BoundName(0), BoundName(index), 0, false);
-    }
+    field = boundField(*this, index);
     if (!field) {
         return fail(E_INVALIDARG, 159, "?The fields must exist and belong to one table");
     }
@@ -219,11 +256,10 @@ HRESULT CScatter::getCategoryOrder(std::size_t index, BSTR* order) {
         return E_POINTER;
     }
     return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
-        KvRef<KvVariable> field;
-        if (const HRESULT hr = categoryField(index, field); FAILED(hr)) {
-            return hr;
-        }
-        if (field->StringIndex() == nullptr) {
+        // Without its field the axis has no order; answering the empty one lets a control
+        // that is not bound yet be saved, and the empty order loads again.
+        const KvRef<KvVariable> field = boundField(*this, index);
+        if (!field || field->StringIndex() == nullptr) {
             return S_OK;
         }
         std::string text;
@@ -265,6 +301,9 @@ HRESULT CScatter::putCategoryOrder(std::size_t index, BSTR order) {
                                          token + "'");
             }
             positions.push_back(value);
+        }
+        if (positions.empty() && !boundField(*this, index)) {
+            return S_OK;
         }
         return applyCategoryOrder(index, positions);
     });

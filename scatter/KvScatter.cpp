@@ -344,8 +344,11 @@ void KvScatter<double, double>::SetCategoryOrder(int axis, const std::vector<int
 // ---- Jitter ----
 
 void KvScatter<double, double>::Jitter(bool xAxis, int spread) {
-    const int s = spread == 0 ? kDefaultSpread : spread;
-    if (s < 2) {
+    // rand() draws no more than RAND_MAX, so a wider spread could not be centred.
+    const std::int64_t s = std::min<std::int64_t>(spread == 0 ? kDefaultSpread : spread, RAND_MAX);
+    const int count = xAxis ? xJitters_ : yJitters_;
+    // A bounded count bounds the work of reaching a count again (a load, a put).
+    if (s < 2 || count >= kMaxJitters) {
         return;
     }
     std::unique_ptr<KvManualVector<int>>& offsets = xAxis ? xJitter_ : yJitter_;
@@ -356,12 +359,16 @@ void KvScatter<double, double>::Jitter(bool xAxis, int spread) {
     }
     const double k = xAxis ? xFactor_ : yFactor_;
     int* data = offsets->Data();
+    constexpr double low = INT_MIN;
+    constexpr double high = INT_MAX;
     for (int i = 0; i < n; ++i) {
         // A sum of three uniform draws: most offsets stay near the middle.
-        const int j = (std::rand() % s + std::rand() % s + std::rand() % s) / 3 - s / 2;
-        data[i] += static_cast<int>(j / k);
+        const std::int64_t j = (std::rand() % s + std::rand() % s + std::rand() % s) / 3 - s / 2;
+        // Offsets that keep adding up stop at the ends of an int instead of wrapping.
+        data[i] = static_cast<int>(
+            std::clamp(data[i] + std::trunc(static_cast<double>(j) / k), low, high));
     }
-    setJitterCount(xAxis, (xAxis ? xJitters_ : yJitters_) + 1);
+    setJitterCount(xAxis, count + 1);
     ExposeAll(true);
 }
 
@@ -416,6 +423,7 @@ void KvScatter<double, double>::computeTrend(bool selectedOnly) {
     }
     case KvScatterTrend::Local: {
         const ValidRows all = selectedOnly ? validRows(false) : ValidRows{};
+        // Sampled from the valid rows, not from every table row: a sampled row may be missing.
         const double spread =
             KvScatterTrend::LocalSpread(selectedOnly ? all.tx : valid.tx, tXMin_, tXMax_);
         const double h =
@@ -516,8 +524,14 @@ void KvScatter<double, double>::updatePointSize(int n) {
 }
 
 int KvScatter<double, double>::glyphRadius(int state, double sizeValue) const {
+    // PointSize may be any finite value, and the focus row is drawn even when no data
+    // drawing has brought it back into range: a sized glyph stays within the 40 device
+    // units the automatic size keeps to.
+    const double limit = kMaxPointPixels * yFactor_;
     int r =
-        sizeValue != 0 ? static_cast<int>(glyphs_.GlyphSize(sizeValue) * pointSize_) : pointPixels_;
+        sizeValue != 0
+            ? static_cast<int>(std::clamp(glyphs_.GlyphSize(sizeValue) * pointSize_, -limit, limit))
+            : pointPixels_;
     if (state == 2) {
         r += highlightedSize_;
     }
@@ -1047,6 +1061,10 @@ void KvScatter<double, double>::DoSetParameter(const KvViewParam& param, const K
         param.Set(value); // refuses it
         return;
     }
+    if (*wanted < 0 || *wanted > kMaxJitters) {
+        throw KvError::FromResource(5080, "?A jitter count is 0 to %1%, not %2%", "Parm",
+                                    {std::int64_t{kMaxJitters}, std::int64_t{*wanted}});
+    }
     const int current = xAxis ? xJitters_ : yJitters_;
     if (*wanted == current) {
         return;
@@ -1098,7 +1116,8 @@ void KvScatter<double, double>::AcceptSlot(int slot) {
         glyphStyleField_ = field;
         glyphStyleName_ = fieldName;
     } else if (std::strcmp(name, "Label") != 0) {
-        // The label field is read where labels are drawn; nothing to keep here.
+        // The label slot is a binding the host keeps and pages show; the view draws nothing
+        // from it, so it keeps nothing of it either.
         throw KvError::FromResource(5161, "?AcceptSlot passed slot %1%", "Slot",
                                     {std::int64_t{slot}});
     }

@@ -109,8 +109,11 @@ public:
 
     // ---- Jitter ----
 
+    // The most jitters an axis takes; a count put above it is refused.
+    static constexpr int kMaxJitters = 1000;
     // Adds a random offset of about `spread` hundredths of a pixel (0 means 1000; below 2
-    // does nothing) to every row along one axis, and counts the jitter.
+    // does nothing) to every row along one axis, and counts the jitter. An axis jittered
+    // kMaxJitters times is left as it is.
     void Jitter(bool xAxis, int spread);
     // Drops an axis' offsets and its count.
     void Unjitter(bool xAxis);

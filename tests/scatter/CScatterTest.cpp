@@ -1,24 +1,31 @@
 // The scatter plot control: manufacture and its refusals, the properties through IDispatch
-// by name, jitter counts, category order, the texts it describes itself with, and its
-// persistence map with a round trip through a property bag.
+// by name, jitter counts and their notices, category order, the texts it describes itself
+// with, and its persistence map with round trips through a property bag, a stream and a
+// compound file.
 #include "scatter/CScatter.h"
 
 #include "framework/KvControlWindow.h"
 #include "host/CKvDataPoolClient.h"
+#include "host/KvCompoundStorage.h"
 #include "host/KvPropertyBag.h"
 #include "host/KvSession.h"
 #include "platform/atl/CComObject.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/MemoryStream.h"
 #include "platform/com/SafeArray.h"
 #include "platform/typelib/OrrelLib.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Message.h"
 #include "scatter/KvScatter.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,23 +75,131 @@ KvLoadedTable Others() {
     return t;
 }
 
+// Hears the property changes of the controls it is connected to.
+class Sink : public IPropertyNotifySink {
+public:
+    virtual ~Sink() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
+            *object = static_cast<IPropertyNotifySink*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnChanged(DISPID id) override {
+        changed.push_back(id);
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
+    bool Heard(DISPID id) const { return std::count(changed.begin(), changed.end(), id) > 0; }
+    std::vector<DISPID> changed;
+};
+
+// The three forms a control is saved in.
+enum class Form { Bag, Stream, Storage };
+const Form kForms[] = {Form::Bag, Form::Stream, Form::Storage};
+const char* nameOf(Form form) {
+    return form == Form::Bag ? "bag" : form == Form::Stream ? "stream" : "storage";
+}
+
+// A scatter plot control in a window of its own, drawing from `pool`.
+struct MadeControl {
+    CComPtr<CScatter> control;
+    std::unique_ptr<KvControlWindow> window;
+};
+
+MadeControl makeControl(CKvDataPoolClient& pool) {
+    MadeControl made;
+    CComObject<CScatter>* object = nullptr;
+    if (CComObject<CScatter>::CreateInstance(&object) != S_OK) {
+        throw std::runtime_error("no scatter plot control");
+    }
+    made.control = object;
+    made.control->SetDataPool(pool);
+    made.window = std::make_unique<KvControlWindow>(*made.control);
+    if (made.window->Create(nullptr, RECT{0, 0, 300, 200}) == nullptr) {
+        throw std::runtime_error("no window for the scatter plot control");
+    }
+    return made;
+}
+
+template <class I>
+CComPtr<I> face(CScatter& control, const IID& iid) {
+    CComPtr<I> found;
+    control.GetUnknown()->QueryInterface(iid, reinterpret_cast<void**>(&found));
+    return found;
+}
+
 class ScatterControlTest : public testing::Test {
 protected:
     void SetUp() override {
         KvSession::Default()->ClearHistory();
         HeadlessBackend::Default().ResetProgram();
-        CComObject<CScatter>* made = nullptr;
-        ASSERT_EQ(CComObject<CScatter>::CreateInstance(&made), S_OK);
-        control = made;
-        control->SetDataPool(pool);
-        window = std::make_unique<KvControlWindow>(*control);
-        ASSERT_NE(window->Create(nullptr, RECT{0, 0, 300, 200}), nullptr);
+        MadeControl made = makeControl(pool);
+        control = made.control;
+        window = std::move(made.window);
     }
     void TearDown() override {
         window.reset();
         control = nullptr;
         PumpPendingMessages();
         KvSession::Default()->ClearHistory();
+        std::filesystem::remove(storagePath);
+    }
+
+    // Saves `from` in `form`, runs `between`, and loads the saved properties into `to`: the
+    // HRESULT of the save, else of the load.
+    HRESULT transfer(
+        CScatter& from, CScatter& to, Form form, const std::function<void()>& between = [] {}) {
+        switch (form) {
+        case Form::Bag: {
+            CComPtr<IPropertyBag> bag;
+            KvPropertyBag::Create(&bag);
+            const HRESULT saved =
+                face<IPersistPropertyBag>(from, IID_IPersistPropertyBag)->Save(bag, TRUE, TRUE);
+            between();
+            return FAILED(saved)
+                       ? saved
+                       : face<IPersistPropertyBag>(to, IID_IPersistPropertyBag)->Load(bag, nullptr);
+        }
+        case Form::Stream: {
+            CComPtr<IStream> stream;
+            MemoryStream::Create(&stream);
+            const HRESULT saved =
+                face<IPersistStreamInit>(from, IID_IPersistStreamInit)->Save(stream, TRUE);
+            if (FAILED(saved)) {
+                return saved;
+            }
+            between();
+            stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+            return face<IPersistStreamInit>(to, IID_IPersistStreamInit)->Load(stream);
+        }
+        case Form::Storage: {
+            CComPtr<IStorage> storage;
+            if (const HRESULT hr = KvCompoundStorage::Create(storagePath, &storage); FAILED(hr)) {
+                return hr;
+            }
+            CComPtr<IPersistStorage> saving = face<IPersistStorage>(from, IID_IPersistStorage);
+            const HRESULT saved = saving->Save(storage, FALSE);
+            if (FAILED(saved)) {
+                return saved;
+            }
+            storage->Commit(STGC_DEFAULT);
+            saving->SaveCompleted(nullptr);
+            storage = nullptr;
+            between();
+            CComPtr<IStorage> reading;
+            if (const HRESULT hr = KvCompoundStorage::Open(storagePath, STGM_READ, &reading);
+                FAILED(hr)) {
+                return hr;
+            }
+            return face<IPersistStorage>(to, IID_IPersistStorage)->Load(reading);
+        }
+        }
+        return E_UNEXPECTED;
     }
 
     HRESULT call(const char* name, WORD flags, std::vector<CComVariant> args = {},
@@ -157,6 +272,9 @@ protected:
     CComPtr<CScatter> control;
     std::unique_ptr<KvControlWindow> window;
     std::string lastDescription;
+    const std::string storagePath = (std::filesystem::temp_directory_path() /
+                                     ("orrel-scatter-control-" + std::to_string(getpid()) + ".stg"))
+                                        .string();
 };
 
 TEST(ScatterBindings, EveryMemberOfIKvScatterPlot2IsBoundOnce) {
@@ -254,9 +372,96 @@ TEST_F(ScatterControlTest, JitterCountsRejitterAndJitterZeroClearsBoth) {
     EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(-1)}), E_INVALIDARG);
 }
 
+TEST_F(ScatterControlTest, JitterPutsAndTheJitterMethodMarkTheControlDirtyAndTellItsSinks) {
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    Sink sink;
+    CComPtr<IConnectionPoint> point;
+    ASSERT_EQ(control->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> change;
+        std::vector<DISPID> heard;
+    };
+    const Case cases[] = {
+        {"XJitters = 2", [&] { return put("XJitters", CComVariant(2)); }, {0x4F}},
+        {"YJitters = 1", [&] { return put("YJitters", CComVariant(1)); }, {0x50}},
+        {"Jitter(1)", [&] { return control->Jitter(1); }, {0x4F}},
+        {"Jitter(3)", [&] { return control->Jitter(3); }, {0x4F, 0x50}},
+        {"Jitter(0)", [&] { return control->Jitter(0); }, {0x4F, 0x50}},
+    };
+    for (const Case& c : cases) {
+        control->m_bRequiresSave = false;
+        sink.changed.clear();
+        ASSERT_EQ(c.change(), S_OK) << c.what;
+        EXPECT_TRUE(control->m_bRequiresSave) << c.what;
+        for (DISPID id : c.heard) {
+            EXPECT_TRUE(sink.Heard(id)) << c.what << " tells of " << id;
+        }
+    }
+    EXPECT_EQ(getNumber("XJitters"), 0);
+
+    control->m_bRequiresSave = false;
+    sink.changed.clear();
+    EXPECT_EQ(put("XJitters", CComVariant(0)), S_OK);
+    EXPECT_FALSE(control->m_bRequiresSave) << "a count put again changes nothing";
+    EXPECT_TRUE(sink.changed.empty());
+    point->Unadvise(cookie);
+}
+
+TEST_F(ScatterControlTest, JitterWithoutAViewIsKeptForTheNextView) {
+    EXPECT_EQ(control->Jitter(1), S_OK) << lastDescription;
+    EXPECT_EQ(control->Jitter(3), S_OK);
+    EXPECT_EQ(put("YJitters", CComVariant(3)), S_OK);
+    EXPECT_EQ(getNumber("XJitters"), 2);
+    EXPECT_EQ(getNumber("YJitters"), 3);
+    EXPECT_TRUE(control->m_bRequiresSave);
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    EXPECT_EQ(view().XJitters(), 2);
+    EXPECT_EQ(view().YJitters(), 3);
+    EXPECT_NE(view().Jitters(true), nullptr) << "the new view is jittered";
+    EXPECT_NE(view().Jitters(false), nullptr);
+
+    MadeControl other = makeControl(pool);
+    EXPECT_EQ(other.control->Jitter(2), S_OK);
+    EXPECT_EQ(other.control->Jitter(0), S_OK);
+    CComVariant count;
+    EXPECT_EQ(other.control->GetProp(0x50, &count.iVal), S_OK);
+    EXPECT_EQ(count.iVal, 0);
+    other.window->Destroy();
+}
+
+TEST_F(ScatterControlTest, AJitterCountIsBounded) {
+    const std::string most = std::to_string(Scatter::kMaxJitters);
+    for (const bool bound : {false, true}) {
+        if (bound) {
+            ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+        }
+        for (const int count : {Scatter::kMaxJitters + 1, 32767, -1}) {
+            EXPECT_EQ(put("XJitters", CComVariant(count)), E_INVALIDARG) << count;
+            EXPECT_NE(lastDescription.find(most), std::string::npos) << lastDescription;
+        }
+        EXPECT_EQ(getNumber("XJitters"), 0);
+    }
+    EXPECT_EQ(view().Jitters(true), nullptr);
+    ASSERT_EQ(put("XJitters", CComVariant(Scatter::kMaxJitters)), S_OK);
+    EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(1)}), E_INVALIDARG);
+    EXPECT_NE(lastDescription.find(most), std::string::npos) << lastDescription;
+    EXPECT_EQ(call("Jitter", DISPATCH_METHOD, {CComVariant(3)}), E_INVALIDARG);
+    EXPECT_EQ(getNumber("YJitters"), 0) << "a refused Jitter(3) jitters neither axis";
+    EXPECT_EQ(control->DoCommand(Scatter::CmdJitterX, "", 0, 0), S_OK);
+    EXPECT_EQ(view().XJitters(), Scatter::kMaxJitters) << "the view's command stops there";
+    try {
+        view().SetParameter(Scatter::Param_XJitters, Scatter::kMaxJitters + 1);
+        FAIL() << "the view's parameter takes no more than the most";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Code(), "Parm");
+    }
+    EXPECT_THROW(view().SetParameter(Scatter::Param_YJitters, -2), KvError);
+}
+
 TEST_F(ScatterControlTest, CategoryOrderOfStringAndNumericFields) {
-    CComVariant unbound;
-    EXPECT_EQ(call("XCategoryOrdering", DISPATCH_PROPERTYGET, {}, &unbound), E_INVALIDARG);
     ASSERT_EQ(bind("Trips Kind Time"), S_OK);
     EXPECT_EQ(getText("XCategoryOrdering"), "");
     EXPECT_EQ(getText("YCategoryOrdering"), "");
@@ -358,7 +563,25 @@ TEST_F(ScatterControlTest, ThePersistenceMapListsItsEntriesInLoadOrder) {
     EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
-TEST_F(ScatterControlTest, APropertyBagRoundTripRestoresBindingAndOptions) {
+TEST_F(ScatterControlTest, AControlWithoutFieldsHasNoCategoryOrderAndSavesInEveryForm) {
+    for (const Form form : kForms) {
+        MadeControl fresh = makeControl(pool);
+        MadeControl loaded = makeControl(pool);
+        EXPECT_EQ(transfer(*fresh.control, *loaded.control, form), S_OK) << nameOf(form);
+        EXPECT_EQ(loaded.control->View(), nullptr) << nameOf(form);
+        fresh.window->Destroy();
+        loaded.window->Destroy();
+    }
+    for (const char* name : {"XCategoryOrdering", "YCategoryOrdering"}) {
+        CComVariant order;
+        EXPECT_EQ(call(name, DISPATCH_PROPERTYGET, {}, &order), S_OK) << name;
+        EXPECT_EQ(order.vt == VT_BSTR ? BstrToUtf8(order.bstrVal) : "", "") << name;
+        EXPECT_EQ(put(name, CComVariant(u"")), S_OK) << "nothing to order";
+        EXPECT_EQ(put(name, CComVariant(u"2 1 0")), E_INVALIDARG) << "no field to order";
+    }
+}
+
+TEST_F(ScatterControlTest, EveryFormRoundTripRestoresBindingAndOptions) {
     ASSERT_EQ(bind("Trips Kind Time"), S_OK);
     ASSERT_EQ(put("TrendLine", CComVariant(1)), S_OK);
     ASSERT_EQ(put("XTransform", CComVariant(1)), S_OK);
@@ -366,37 +589,26 @@ TEST_F(ScatterControlTest, APropertyBagRoundTripRestoresBindingAndOptions) {
     ASSERT_EQ(put("XJitters", CComVariant(2)), S_OK);
     ASSERT_EQ(put("XCategoryOrdering", CComVariant(u"2 0 1")), S_OK);
     ASSERT_EQ(put("ShowUnselected", CComVariant(false)), S_OK);
+    ASSERT_EQ(put("GlyphSizeField", CComVariant(u"Distance")), S_OK);
 
-    CComPtr<IPropertyBag> bag;
-    ASSERT_EQ(KvPropertyBag::Create(&bag), S_OK);
-    CComPtr<IPersistPropertyBag> saving;
-    ASSERT_EQ(control->GetUnknown()->QueryInterface(IID_IPersistPropertyBag,
-                                                    reinterpret_cast<void**>(&saving)),
-              S_OK);
-    ASSERT_EQ(saving->Save(bag, TRUE, TRUE), S_OK);
-
-    // The categories go back to their sorted order, so the load has something to restore.
-    trips->FindField("Kind")->SetCategoryOrder({});
-    CComObject<CScatter>* made = nullptr;
-    ASSERT_EQ(CComObject<CScatter>::CreateInstance(&made), S_OK);
-    CComPtr<CScatter> loaded = made;
-    loaded->SetDataPool(pool);
-    KvControlWindow loadedWindow(*loaded);
-    ASSERT_NE(loadedWindow.Create(nullptr, RECT{0, 0, 300, 200}), nullptr);
-    CComPtr<IPersistPropertyBag> loading;
-    ASSERT_EQ(loaded->GetUnknown()->QueryInterface(IID_IPersistPropertyBag,
-                                                   reinterpret_cast<void**>(&loading)),
-              S_OK);
-    ASSERT_EQ(loading->Load(bag, nullptr), S_OK);
-    ASSERT_NE(dynamic_cast<Scatter*>(loaded->View()), nullptr);
-    const Scatter& v = dynamic_cast<Scatter&>(*loaded->View());
-    EXPECT_EQ(v.TrendMethod(), 1);
-    EXPECT_EQ(v.XTransform(), 1);
-    EXPECT_EQ(v.PointSize(), 3.0);
-    EXPECT_EQ(v.XJitters(), 2);
-    EXPECT_FALSE(v.ShowUnselected());
-    EXPECT_EQ(v.CategoryOrder(0), (std::vector<int>{2, 0, 1}));
-    loadedWindow.Destroy();
+    for (const Form form : kForms) {
+        MadeControl loaded = makeControl(pool);
+        // The categories go back to their sorted order, so the load has something to restore.
+        ASSERT_EQ(transfer(*control, *loaded.control, form,
+                           [&] { trips->FindField("Kind")->SetCategoryOrder({}); }),
+                  S_OK)
+            << nameOf(form);
+        ASSERT_NE(dynamic_cast<Scatter*>(loaded.control->View()), nullptr) << nameOf(form);
+        const Scatter& v = dynamic_cast<Scatter&>(*loaded.control->View());
+        EXPECT_EQ(v.TrendMethod(), 1) << nameOf(form);
+        EXPECT_EQ(v.XTransform(), 1) << nameOf(form);
+        EXPECT_EQ(v.PointSize(), 3.0) << nameOf(form);
+        EXPECT_EQ(v.XJitters(), 2) << nameOf(form);
+        EXPECT_FALSE(v.ShowUnselected()) << nameOf(form);
+        EXPECT_EQ(v.GlyphSizeName().View(), "Distance") << nameOf(form);
+        EXPECT_EQ(v.CategoryOrder(0), (std::vector<int>{2, 0, 1})) << nameOf(form);
+        loaded.window->Destroy();
+    }
 }
 
 } // namespace

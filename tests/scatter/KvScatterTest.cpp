@@ -482,6 +482,25 @@ TEST_F(ScatterView, TheFocusRowIsOutlinedAndLabelled) {
               lines.end());
 }
 
+TEST_F(ScatterView, AnEnormousPointSizeDrawsTheFocusGlyphAtTheLargestRadius) {
+    KvTable* t = adopt({reals("x", {10, 50}), reals("y", {10, 50}), reals("w", {1, 2})});
+    // A window of 19 x 19 leaves a plot of no area: no data drawing settles PointSize.
+    TestScatter& v = view(t, "x", "y", 19, 19);
+    v.BindSlot("GlyphSizeField", "w");
+    v.SetParameter(Scatter::Param_PointSize, 1e300);
+    KvModifyTable(*t).Focus(1);
+    const KvColor outline = KvWindow::ResourceColor(KvResource::KVCOLOR_OVERLAY);
+    const std::vector<std::string> lines = v.Record();
+    EXPECT_TRUE(v.Stamps().size() == 2u) << "only the focus row and its ring";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "stamp " + stamp(v.Pixel(1), 42, 0, outline)),
+              lines.end())
+        << "40 device units and the ring's 2";
+    v.SetParameter(Scatter::Param_PointSize, -1e300);
+    const std::vector<std::string> small = v.Stamps();
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_EQ(small[1], stamp(v.Pixel(1), 0, 0, kUnselected)) << "one pixel";
+}
+
 // ---- Jitter ----
 
 TEST_F(ScatterView, JitterAddsUpAndUnjitterDropsIt) {
@@ -529,6 +548,51 @@ TEST_F(ScatterView, SettingAJitterCountJittersAfresh) {
     v.SetParameter(Scatter::Param_YJitters, 0);
     EXPECT_EQ(v.Jitters(false), nullptr);
     EXPECT_THROW(v.SetParameter(Scatter::Param_YJitters, "many"), KvError);
+}
+
+TEST_F(ScatterView, JitterOfAWideSpreadOrATinyDeviceFactorStaysCentredAndSaturates) {
+    struct Case {
+        int spread;
+        double factor;
+        int jitters;
+    };
+    const Case cases[] = {{INT_MAX, 1.0, 3}, {1000, 1e-9, 2}, {-5, 1.0, 1}};
+    for (const Case& c : cases) {
+        TestScatter& v = view(points());
+        v.SetDeviceFactor(true, c.factor);
+        constexpr unsigned kSeed = 20240611;
+        // The offsets rand() gives with this seed, added up as 64-bit numbers and kept
+        // within an int.
+        std::srand(kSeed);
+        const std::int64_t s = std::min<std::int64_t>(c.spread, RAND_MAX);
+        std::vector<double> expected(5, 0.0);
+        for (int jitter = 0; jitter < c.jitters && s >= 2; ++jitter) {
+            for (double& offset : expected) {
+                const std::int64_t j =
+                    (std::rand() % s + std::rand() % s + std::rand() % s) / 3 - s / 2;
+                offset = std::clamp(offset + std::trunc(static_cast<double>(j) / c.factor),
+                                    double{INT_MIN}, double{INT_MAX});
+            }
+        }
+        std::srand(kSeed);
+        for (int jitter = 0; jitter < c.jitters; ++jitter) {
+            v.Command(Scatter::CmdJitterX, KvCharStar(), c.spread, 0);
+        }
+        if (s < 2) {
+            EXPECT_EQ(v.Jitters(true), nullptr) << "a negative spread does nothing";
+            continue;
+        }
+        ASSERT_NE(v.Jitters(true), nullptr);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(v.Jitters(true)->Data()[i],
+                      static_cast<int>(expected[static_cast<std::size_t>(i)]))
+                << "spread " << c.spread << " factor " << c.factor << " row " << i;
+        }
+        int px = 0;
+        int py = 0;
+        EXPECT_TRUE(v.PixelOf(1, px, py));
+        v.Record();
+    }
 }
 
 // ---- Trends ----
