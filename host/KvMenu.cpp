@@ -2,6 +2,26 @@
 
 #include "platform/win/Menu.h"
 
+namespace {
+
+// Calls apply(menu, position) for every item of `menu` and its submenus that runs command
+// `id`: a menu may offer one command in several places (once per axis, say), and each copy
+// shows the same text and state.
+template <class Apply>
+void forEachCopy(HMENU menu, int id, const Apply& apply) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU submenu = GetSubMenu(menu, i)) {
+            forEachCopy(submenu, id, apply);
+        } else if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) == 0 &&
+                   GetMenuItemID(menu, i) == static_cast<UINT>(id)) {
+            apply(menu, static_cast<UINT>(i));
+        }
+    }
+}
+
+} // namespace
+
 KvMenu::KvMenu() : handle_(CreatePopupMenu()), owned_(true) {}
 
 KvMenu::KvMenu(HMENU handle, bool owned) : handle_(handle), owned_(owned) {}
@@ -55,7 +75,8 @@ void KvMenu::SetText(int id, const std::string& text) {
     MENUITEMINFO info;
     info.fMask = MIIM_STRING;
     info.dwTypeData = text.c_str();
-    SetMenuItemInfo(handle_, static_cast<UINT>(id), FALSE, &info);
+    forEachCopy(handle_, id,
+                [&](HMENU menu, UINT position) { SetMenuItemInfo(menu, position, TRUE, &info); });
 }
 
 std::string KvMenu::Text(int id) const {
@@ -65,13 +86,15 @@ std::string KvMenu::Text(int id) const {
 }
 
 void KvMenu::Check(int id, bool checked) {
-    CheckMenuItem(handle_, static_cast<UINT>(id),
-                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    forEachCopy(handle_, id, [&](HMENU menu, UINT position) {
+        CheckMenuItem(menu, position, MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+    });
 }
 
 void KvMenu::Enable(int id, bool enabled) {
-    EnableMenuItem(handle_, static_cast<UINT>(id),
-                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    forEachCopy(handle_, id, [&](HMENU menu, UINT position) {
+        EnableMenuItem(menu, position, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    });
 }
 
 bool KvMenu::IsChecked(int id) const {

@@ -1,6 +1,7 @@
 // A popup menu of a view over the window system's menu handle, and the menu records views
 // describe their items with: (label resource, command, flags, 0). The record (32852, 0, 4, 0)
-// is a separator. An item's id is its command number.
+// is a separator. An item's id is its command number; one command may stand in the menu
+// more than once.
 #pragma once
 
 #include "platform/win/WinDefs.h"
@@ -45,10 +46,12 @@ public:
     int LabelOf(int id) const;
     int FlagsOf(int id) const;
 
+    // These three change every item that runs command `id`, in submenus too.
     void SetText(int id, const std::string& text);
-    std::string Text(int id) const;
     void Check(int id, bool checked);
     void Enable(int id, bool enabled);
+    // These read the first item that runs command `id`.
+    std::string Text(int id) const;
     bool IsChecked(int id) const;
     bool IsEnabled(int id) const;
 

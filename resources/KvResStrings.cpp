@@ -229,6 +229,19 @@ constexpr KvResString kStrings[] = {
     {8333, "text after the end of the data"},
     {8334, "the key \"%1%\" appears twice in one record"},
 
+    // Every view: the shared items of the popup menu.
+    {9001, "Select All"},
+    {9002, "Select None"},
+    {9003, "Toggle Selection"},
+    {9004, "Delete Unselected"},
+    {9005, "Restore Deleted"},
+    {9006, "Zoom to Selection"},
+    {9007, "Reset Zoom"},
+    {9008, "Undo"},
+    {9009, "Redo"},
+    {9010, "Copy Picture"},
+    {9011, "Properties..."},
+
     // Time table: popup menu items of the vertical zoom, and the separator record of the
     // view's menu (menus draw a rule for it and do not show its text).
     {32819, "Full Size"},

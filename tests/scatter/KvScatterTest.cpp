@@ -10,6 +10,7 @@
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
@@ -867,6 +868,36 @@ TEST_F(ScatterView, MenusHoldTheAxisTablesAndTheirTexts) {
     EXPECT_TRUE(full.Text(Scatter::CmdLogY).ends_with("Log Y")) << full.Text(Scatter::CmdLogY);
     EXPECT_TRUE(full.Text(Scatter::CmdUnjitterX).ends_with("Unjitter X"))
         << full.Text(Scatter::CmdUnjitterX);
+}
+
+TEST_F(ScatterView, EveryItemOfTheFullMenuShowsItsText) {
+    TestScatter& v = view(points());
+    KvMenu full;
+    v.BuildMenu(full, true);
+    v.UpdateMenu(full);
+    full.Enable(Scatter::CmdLargerPoints, false);
+    full.Check(Scatter::CmdSmallerPoints, true);
+    int larger = 0;
+    for (int i = 0; i < GetMenuItemCount(full.Handle()); ++i) {
+        const auto position = static_cast<UINT>(i);
+        const UINT state = GetMenuState(full.Handle(), position, MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) != 0) {
+            continue;
+        }
+        const int id = static_cast<int>(GetMenuItemID(full.Handle(), i));
+        char text[256];
+        GetMenuString(full.Handle(), position, text, sizeof text, MF_BYPOSITION);
+        EXPECT_NE(text, std::to_string(id)) << "item " << i;
+        EXPECT_NE(text[0], '?') << "item " << i << " has no text of its own: " << text;
+        if (id == Scatter::CmdLargerPoints) {
+            ++larger;
+            EXPECT_NE(state & MF_GRAYED, 0u) << "every copy is disabled";
+        }
+        if (id == Scatter::CmdSmallerPoints) {
+            EXPECT_NE(state & MF_CHECKED, 0u) << "every copy is checked";
+        }
+    }
+    EXPECT_EQ(larger, 3) << "once for each axis and once for both";
 }
 
 TEST_F(ScatterView, Keys) {
