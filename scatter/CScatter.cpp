@@ -351,10 +351,11 @@ HRESULT CScatter::CategoryOrdering(LONG axis, VARIANT* ordering) {
                              "A scatter plot has an X axis (0) and a Y axis (1) only");
     }
     return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
-        const VARIANT& given =
-            ordering->vt == (VT_BYREF | VT_VARIANT) ? *ordering->pvarVal : *ordering;
-        if ((given.vt & VT_ARRAY) == 0 || given.parray == nullptr ||
-            SafeArrayGetDim(given.parray) != 1) {
+        // The array itself, through every reference to it (a variant passed by reference
+        // may hold an array passed by reference).
+        CComVariant given;
+        if (FAILED(VariantCopyInd(&given, ordering)) || (given.vt & VT_ARRAY) == 0 ||
+            given.parray == nullptr || SafeArrayGetDim(given.parray) != 1) {
             return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
                                  "A category ordering is a one-dimensional array of positions");
         }

@@ -2,6 +2,7 @@
 
 #include "apps/orrel/JsError.h"
 #include "apps/orrel/JsNative.h"
+#include "apps/orrel/JsOutArgument.h"
 #include "apps/orrel/JsText.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
@@ -334,7 +335,10 @@ duk_ret_t JsBridge::CallMember(duk_context* ctx) {
     duk_get_prop_string(ctx, -2, kMemberKey);
     const std::string name = NameOfKey(ctx, -1);
     duk_pop_3(ctx);
-    Of(ctx).Invoke(index, id, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0, count);
+    JsBridge& bridge = Of(ctx);
+    const bool handBack = JsOutArgument::Appended(*bridge.entries_[index]->control.dispatch, id,
+                                                  static_cast<UINT>(count));
+    bridge.Invoke(index, id, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0, count, handBack);
     return 1;
 }
 
@@ -349,11 +353,19 @@ duk_ret_t JsBridge::ObjectToString(duk_context* ctx) {
 // ---- Calls ----
 
 void JsBridge::Invoke(std::size_t index, DISPID id, const std::string& member, WORD flags,
-                      duk_idx_t first, duk_idx_t count) {
-    VariantList args(static_cast<std::size_t>(count));
-    ToVariants(first, count, args.Data());
+                      duk_idx_t first, duk_idx_t count, bool handBack) {
+    const std::size_t extra = handBack ? 1 : 0;
+    VariantList args(static_cast<std::size_t>(count) + extra);
+    // Arguments go last first: the appended one is rgvarg[0], a reference to `written`.
+    ToVariants(first, count, args.Data() + extra);
+    CComVariant written;
+    if (handBack) {
+        args.Data()[0].vt = VT_BYREF | VT_VARIANT;
+        args.Data()[0].pvarVal = &written;
+    }
     DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{args.Data(), nullptr, static_cast<UINT>(count), 0};
+    DISPPARAMS params{args.Data(), nullptr,
+                      static_cast<UINT>(static_cast<std::size_t>(count) + extra), 0};
     if ((flags & DISPATCH_PROPERTYPUT) != 0) {
         params.rgdispidNamedArgs = &named;
         params.cNamedArgs = 1;
@@ -367,7 +379,7 @@ void JsBridge::Invoke(std::size_t index, DISPID id, const std::string& member, W
     const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &result,
                                       &exception, &argError);
     if (SUCCEEDED(hr)) {
-        PushVariant(result);
+        PushVariant(handBack ? written : result);
         return;
     }
     if (hr == DISP_E_EXCEPTION) {

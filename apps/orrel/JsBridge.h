@@ -4,7 +4,9 @@
 //   ctl.Name          GetIDsOfNames, then Invoke(DISPATCH_PROPERTYGET); when the member is
 //                     no property without arguments, a function that calls it
 //   ctl.Name = v      Invoke(DISPATCH_PROPERTYPUT) with the named argument DISPID_PROPERTYPUT
-//   ctl.Name(a, b)    Invoke(DISPATCH_METHOD | DISPATCH_PROPERTYGET)
+//   ctl.Name(a, b)    Invoke(DISPATCH_METHOD | DISPATCH_PROPERTYGET); a method without a
+//                     result of its own whose last parameter is a pointer it writes
+//                     (JsOutArgument), called without that argument, gives what it wrote
 //   'Name' in ctl     whether GetIDsOfNames knows the name
 // A failed call raises an Error whose message is the object's description of the failure
 // (else the HRESULT in hex) and whose `hresult` is the HRESULT; for DISP_E_EXCEPTION it is
@@ -81,9 +83,10 @@ private:
     // The entry an object's wrapper was made for, from a trap's target or a call's function.
     static std::size_t EntryOf(duk_context* ctx, duk_idx_t holder);
     // Calls member `id` of entry `entry` with the `count` values from `first` on, pushes
-    // the result; throws JsError on failure.
+    // the result; throws JsError on failure. With `handBack` one more argument is passed, a
+    // reference to a variant, and what the member wrote there is the result.
     void Invoke(std::size_t entry, DISPID id, const std::string& member, WORD flags,
-                duk_idx_t first, duk_idx_t count);
+                duk_idx_t first, duk_idx_t count, bool handBack = false);
     void PushVariant(const VARIANT& value, int depth);
 
     duk_context* ctx_;

@@ -490,6 +490,23 @@ TEST_F(ScatterControlTest, CategoryOrderOfStringAndNumericFields) {
     EXPECT_EQ(control->CategoryOrdering(0, &order), S_OK);
     EXPECT_EQ(getText("XCategoryOrdering"), "1 2 0");
     EXPECT_EQ(control->CategoryOrdering(2, &order), E_INVALIDARG);
+
+    // A variant by reference holding an array by reference, as a host passes its variable.
+    SAFEARRAY* reversed = SafeArrayCreateVector(VT_I2, 0, 3);
+    for (LONG i = 0; i < 3; ++i) {
+        SHORT position = static_cast<SHORT>(2 - i);
+        SafeArrayPutElement(reversed, &i, &position);
+    }
+    VARIANT inner;
+    inner.vt = VT_BYREF | VT_ARRAY | VT_I2;
+    inner.pparray = &reversed;
+    VARIANT outer;
+    outer.vt = VT_BYREF | VT_VARIANT;
+    outer.pvarVal = &inner;
+    EXPECT_EQ(control->CategoryOrdering(0, &outer), S_OK) << lastDescription;
+    EXPECT_EQ(getText("XCategoryOrdering"), "2 1 0");
+    EXPECT_EQ(control->CategoryOrdering(0, &inner), S_OK) << "an array by reference";
+    SafeArrayDestroy(reversed);
 }
 
 TEST_F(ScatterControlTest, CategoryNamesAreTheSortedCategories) {

@@ -1,6 +1,7 @@
 // The scatter plot as scripts and `orrel render` drive it: a script that drags a selection,
 // reads it back from the pool, saves and restores the control and saves a picture whose
-// pixels are checked here; and render's pictures and exit statuses.
+// pixels are checked here; a script that reads and sets category orders; and render's
+// pictures and exit statuses.
 #include "apps/orrel/RenderCommand.h"
 #include "apps/orrel/ScatterPlotScript.h"
 #include "apps/orrel/ScriptHost.h"
@@ -119,6 +120,12 @@ TEST_F(ScatterScriptTest, AScriptSelectsByDraggingRestoresAndPicturesThePoints) 
     const std::uint32_t empty = picture.At(w / 2, h / 2);
     EXPECT_FALSE(picture.Any(w / 3, h / 4, 2 * w / 3, 2 * h / 3,
                              [&](std::uint32_t p) { return p != empty; }));
+}
+
+TEST_F(ScatterScriptTest, AScriptReadsCategoryNamesAndOrdersCategories) {
+    const std::string script = std::string(ORREL_SCATTER_SCRIPTS) + "/categories.js";
+    ASSERT_EQ(ScriptHost::Main({script, data}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "names a b c\nnumeric undefined\norder 2 0 1\nsorted \n");
 }
 
 TEST_F(ScatterScriptTest, RenderWritesEachFormatAtTheAskedSize) {

@@ -4,6 +4,8 @@
 #include "host/KvWindow.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
+#include "platform/typelib/ModelTypeLib.h"
+#include "platform/typelib/StdOleLib.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Paint.h"
@@ -13,6 +15,8 @@
 #include <cairo.h>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -36,7 +40,81 @@ constexpr Member kMembers[] = {
     {u"Sum", ScriptTestControl::kSum},
     {u"ClearEvents", ScriptTestControl::kClearEvents},
     {u"Same", ScriptTestControl::kSame},
+    {u"Range", ScriptTestControl::kRange},
+    {u"Square", ScriptTestControl::kSquare},
 };
+
+constexpr IID IID_DScriptTest{
+    0x6f72b0f1u, 0x5c21u, 0x4e11u, {0x9a, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08}};
+
+ParamDesc Param(TypeKind kind, unsigned indirection, std::uint8_t flags) {
+    return {"p", TypeDesc{kind, "", indirection}, flags};
+}
+
+// The members of the control as its type information describes them.
+TypeLibraryDesc ScriptTestLibrary() {
+    const ParamDesc variantIn = Param(TypeKind::Variant, 0, kParamIn);
+    const ParamDesc variantResult = Param(TypeKind::Variant, 1, kParamOut | kParamRetval);
+    const auto property = [](std::string name, DISPID id, TypeKind kind) {
+        return std::vector<MemberDesc>{
+            {name, id, MemberKind::PropGet, {Param(kind, 1, kParamOut | kParamRetval)}, ""},
+            {name, id, MemberKind::PropPut, {Param(kind, 0, kParamIn)}, ""}};
+    };
+    InterfaceDesc face{"DScriptTest", IID_DScriptTest, "IDispatch", {}, "", {}};
+    face.flags.dispatchOnly = true;
+    for (auto [name, id, kind] : {std::tuple{"Text", ScriptTestControl::kText, TypeKind::Bstr},
+                                  {"Count", ScriptTestControl::kCount, TypeKind::Long},
+                                  {"Real", ScriptTestControl::kReal, TypeKind::Double},
+                                  {"Flag", ScriptTestControl::kFlag, TypeKind::Bool},
+                                  {"Color", ScriptTestControl::kColor, TypeKind::Long}}) {
+        for (MemberDesc& member : property(name, id, kind)) {
+            face.members.push_back(std::move(member));
+        }
+    }
+    face.members.insert(
+        face.members.end(),
+        {
+            {"Name",
+             ScriptTestControl::kName,
+             MemberKind::PropGet,
+             {Param(TypeKind::Bstr, 1, kParamOut | kParamRetval)},
+             ""},
+            {"Events",
+             ScriptTestControl::kEvents,
+             MemberKind::PropGet,
+             {Param(TypeKind::Bstr, 1, kParamOut | kParamRetval)},
+             ""},
+            {"Add",
+             ScriptTestControl::kAdd,
+             MemberKind::Method,
+             {variantIn, variantIn, variantResult},
+             ""},
+            {"Echo", ScriptTestControl::kEcho, MemberKind::Method, {variantIn, variantResult}, ""},
+            {"Fail", ScriptTestControl::kFail, MemberKind::Method, {}, ""},
+            {"Sum", ScriptTestControl::kSum, MemberKind::Method, {variantIn, variantResult}, ""},
+            {"ClearEvents", ScriptTestControl::kClearEvents, MemberKind::Method, {}, ""},
+            {"Same",
+             ScriptTestControl::kSame,
+             MemberKind::Method,
+             {variantIn, variantIn, variantResult},
+             ""},
+            {"Range",
+             ScriptTestControl::kRange,
+             MemberKind::Method,
+             {Param(TypeKind::Long, 0, kParamIn), Param(TypeKind::Variant, 1, kParamIn)},
+             ""},
+            {"Square",
+             ScriptTestControl::kSquare,
+             MemberKind::Method,
+             {Param(TypeKind::Long, 0, kParamIn), Param(TypeKind::Long, 1, kParamOut)},
+             ""},
+        });
+    TypeLibraryDesc library;
+    library.name = "ScriptTestLib";
+    library.libid = GUID{0x6f72b0f2u, 0x5c21u, 0x4e11u, {0x9a, 0x10, 0, 0, 0, 0, 0, 0x09}};
+    library.interfaces.push_back(std::move(face));
+    return library;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {
@@ -143,8 +221,26 @@ ULONG ScriptTestControl::Release() {
 }
 
 HRESULT ScriptTestControl::GetTypeInfoCount(UINT* count) {
-    *count = 0;
+    *count = plain_ ? 0 : 1;
     return S_OK;
+}
+
+HRESULT ScriptTestControl::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (info == nullptr) {
+        return E_POINTER;
+    }
+    *info = nullptr;
+    if (plain_ || index != 0) {
+        return DISP_E_BADINDEX;
+    }
+    static ITypeLib* const library = [] {
+        CComPtr<ITypeLib> standard;
+        StdOleTypeLib(&standard);
+        ITypeLib* made = nullptr;
+        ModelTypeLib::Create(ScriptTestLibrary(), standard, &made);
+        return made;
+    }();
+    return library == nullptr ? E_UNEXPECTED : library->GetTypeInfoOfGuid(IID_DScriptTest, info);
 }
 
 HRESULT ScriptTestControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
@@ -263,7 +359,11 @@ HRESULT ScriptTestControl::Put(DISPID id, const VARIANT& in) {
 
 HRESULT ScriptTestControl::Call(DISPID id, DISPPARAMS& params, VARIANT* result,
                                 EXCEPINFO* exception, UINT* argError) {
-    static constexpr UINT kArgs[] = {2, 1, 0, 1, 0, 2}; // Add, Echo, Fail, Sum, ClearEvents, Same
+    // Add, Echo, Fail, Sum, ClearEvents, Same, Range, Square
+    static constexpr UINT kArgs[] = {2, 1, 0, 1, 0, 2, 2, 2};
+    if (id > kSquare) {
+        return DISP_E_MEMBERNOTFOUND;
+    }
     if (params.cArgs != kArgs[id - kAdd]) {
         return DISP_E_BADPARAMCOUNT;
     }
@@ -332,6 +432,42 @@ HRESULT ScriptTestControl::Call(DISPID id, DISPPARAMS& params, VARIANT* result,
         const VARIANT& a = params.rgvarg[1];
         const VARIANT& b = params.rgvarg[0];
         value = CComVariant(a.vt == VT_DISPATCH && b.vt == VT_DISPATCH && a.pdispVal == b.pdispVal);
+        break;
+    }
+    case kRange: {
+        CComVariant count;
+        if (FAILED(count.ChangeType(VT_I4, &params.rgvarg[1]))) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        // A value passed by value is the caller's copy: nothing reaches the caller.
+        if (params.rgvarg[0].vt != (VT_BYREF | VT_VARIANT)) {
+            break;
+        }
+        SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(count.lVal));
+        for (LONG i = 0; i < count.lVal; ++i) {
+            SafeArrayPutElement(array, &i, &i);
+        }
+        VARIANT* values = params.rgvarg[0].pvarVal;
+        VariantClear(values);
+        values->vt = VT_ARRAY | VT_I4;
+        values->parray = array;
+        break;
+    }
+    case kSquare: {
+        CComVariant n;
+        if (FAILED(n.ChangeType(VT_I4, &params.rgvarg[1]))) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        VARIANT& out = params.rgvarg[0];
+        if (out.vt == (VT_BYREF | VT_I4)) {
+            *out.plVal = n.lVal * n.lVal;
+        } else if (out.vt == (VT_BYREF | VT_VARIANT)) {
+            VariantClear(out.pvarVal);
+            out.pvarVal->vt = VT_I4;
+            out.pvarVal->lVal = n.lVal * n.lVal;
+        } else {
+            return DISP_E_TYPEMISMATCH;
+        }
         break;
     }
     default:

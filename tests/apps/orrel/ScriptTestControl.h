@@ -1,9 +1,10 @@
 // A small control for the script host's tests: a hand-written IDispatch over a few
-// properties and methods found by name, a headless window that paints its colour and logs
+// properties and methods found by name and described by type information (two methods hand
+// values back through their last argument), a headless window that paints its colour and logs
 // the mouse and key input it gets, a popup menu, and persistence through the host's
 // property-bag, stream and storage mix-ins. It registers itself with ControlFactory as
-// "Orrel.ScriptTest" (and "Orrel.ScriptTest.Plain", which has neither persistence nor a
-// draw function).
+// "Orrel.ScriptTest" (and "Orrel.ScriptTest.Plain", which has neither persistence, type
+// information nor a draw function).
 #pragma once
 
 #include "apps/orrel/ScriptControl.h"
@@ -40,6 +41,11 @@ public:
         kSum = 23,
         kClearEvents = 24,
         kSame = 25,
+        // Range(count, [in] VARIANT* values): fills `values`, when passed by reference,
+        // with the array 0 .. count - 1.
+        kRange = 26,
+        // Square(n, [out] long* square).
+        kSquare = 27,
     };
     // The menu's items: red, blue, and one always disabled.
     enum : UINT { kMenuRed = 101, kMenuBlue = 102, kMenuLocked = 103 };
@@ -68,7 +74,7 @@ public:
     ULONG Release() override;
 
     HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argError) override;

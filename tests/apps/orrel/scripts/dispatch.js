@@ -36,6 +36,13 @@ expect(ctl.Echo(-0.0) === 0, true, 'Echo -0');
 expect(ctl.Sum([1, 2, 3.5]), 6.5, 'Sum');
 expect(ctl.Echo(undefined), undefined, 'Echo undefined');
 
+// A method without a result of its own hands back what it writes through its last argument
+// (a VARIANT* it fills, an [out] value) when the script leaves that argument out.
+expect(ctl.Range(3), [0, 1, 2], 'Range hands back the array it fills');
+expect(ctl.Range(0), [], 'an empty array');
+expect(ctl.Range(2, null), undefined, 'given the argument, the call gives nothing back');
+expect(ctl.Square(7), 49, 'Square hands back its [out] long');
+
 // Objects: the same object is the same wrapper, and goes back as itself.
 expect(ctl.Self === ctl, true, 'Self is the same wrapper');
 expect(ctl.Same(ctl, ctl.Self), true, 'a wrapper goes back as VT_DISPATCH');
@@ -55,6 +62,12 @@ expect([e.message, e.hresult], ['Name: 0x80020003 (member not found)', -21473525
 e = failure(function () { ctl.Add(1); });
 expect([e.message, e.hresult], ['Add: 0x8002000E (wrong number of arguments)', -2147352562],
        'argument count');
+e = failure(function () { ctl.Echo(); });
+expect(e.hresult, -2147352562, 'a method with a result of its own needs every argument');
+e = failure(function () { ctl.Range(); });
+expect(e.hresult, -2147352562, 'only the last argument is handed back');
+e = failure(function () { other.Range(3); });
+expect(e.hresult, -2147352562, 'without type information every argument is passed');
 e = failure(function () { ctl.Add(1, 'x'); });
 expect([e.message, e.hresult], ['Add: argument 2: 0x80020005 (type mismatch)', -2147352571],
        'argument type');

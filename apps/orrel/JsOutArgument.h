@@ -1,0 +1,16 @@
+// Methods that hand a value back through their last argument. A script passes arguments by
+// value, so what a method writes through a pointer it is given (an [out] value, or a
+// VARIANT* it fills, as the scatter plot's CategoryNames does) would be lost. When the
+// object's type information says a method has no result of its own and ends in such a
+// pointer, a call that leaves that last argument out gets, as its result, the value the
+// method wrote there.
+#pragma once
+
+#include "platform/com/Dispatch.h"
+
+class JsOutArgument {
+public:
+    // Whether method `id` of `object`, called with `given` arguments, takes one more at the
+    // end whose value the call hands back. False when the object gives no type information.
+    static bool Appended(IDispatch& object, DISPID id, UINT given);
+};
