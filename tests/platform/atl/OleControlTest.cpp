@@ -12,11 +12,8 @@
 #include "tests/platform/atl/TestContainer.h"
 #include "tests/platform/atl/TestOleControl.h"
 
-#include <cairo.h>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -356,43 +353,10 @@ TEST(HiMetric, ConvertsAtNinetySixPixelsToTheInch) {
 
 // ---- Views ----
 
-class ImageDC {
-public:
-    ImageDC(int width, int height)
-        : image_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-          cr_(cairo_create(image_)), dc_(CreateCairoDC(cr_)) {
-        cairo_set_source_rgb(cr_, 1, 1, 1);
-        cairo_paint(cr_);
-    }
-    ~ImageDC() {
-        DeleteDC(dc_);
-        cairo_destroy(cr_);
-        cairo_surface_destroy(image_);
-    }
-    ImageDC(const ImageDC&) = delete;
-    ImageDC& operator=(const ImageDC&) = delete;
-
-    HDC dc() const { return dc_; }
-    std::uint32_t Pixel(int x, int y) const {
-        cairo_surface_flush(image_);
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel,
-                    cairo_image_surface_get_data(image_) +
-                        y * cairo_image_surface_get_stride(image_) + x * 4,
-                    4);
-        return pixel;
-    }
-
-private:
-    cairo_surface_t* image_;
-    cairo_t* cr_;
-    HDC dc_;
-};
-
 TEST_F(OleControl, DrawPaintsThePictureInsideTheBounds) {
     CComPtr<IViewObject> view;
     ASSERT_EQ(control.QueryInterface(&view), S_OK);
-    ImageDC image(100, 80);
+    ContainerImage image(100, 80);
     const RECTL bounds{20, 10, 60, 50};
     ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, image.dc(), &bounds,
                          nullptr, nullptr, 0),
@@ -407,7 +371,7 @@ TEST_F(OleControl, DrawPaintsThePictureInsideTheBounds) {
 TEST_F(OleControl, DrawRefusesWhatItCannotDraw) {
     CComPtr<IViewObject> view;
     ASSERT_EQ(control.QueryInterface(&view), S_OK);
-    ImageDC image(10, 10);
+    ContainerImage image(10, 10);
     const RECTL bounds{0, 0, 10, 10};
     const RECTL empty{5, 5, 5, 9};
     struct Case {
@@ -514,35 +478,6 @@ TEST_F(OleControl, ViewStatusHitsAndNaturalSize) {
 
 // ---- Data ----
 
-std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> DecodePng(IStream* stream) {
-    std::vector<BYTE> bytes;
-    MemoryStream::Contents(stream, bytes);
-    struct Reader {
-        const std::vector<BYTE>& bytes;
-        std::size_t at = 0;
-    } reader{bytes};
-    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* r = static_cast<Reader*>(closure);
-            if (r->bytes.size() - r->at < length) {
-                return CAIRO_STATUS_READ_ERROR;
-            }
-            std::memcpy(data, r->bytes.data() + r->at, length);
-            r->at += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    return {image, &cairo_surface_destroy};
-}
-
-std::uint32_t PixelOf(cairo_surface_t* image, int x, int y) {
-    std::uint32_t pixel = 0;
-    std::memcpy(
-        &pixel,
-        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + x * 4, 4);
-    return pixel;
-}
-
 FORMATETC PngFormat() {
     return FORMATETC{AtlPngClipboardFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
 }
@@ -554,13 +489,13 @@ TEST_F(OleControl, GetDataGivesThePictureAsPngAtTheExtent) {
     STGMEDIUM medium{};
     ASSERT_EQ(data->GetData(&format, &medium), S_OK);
     ASSERT_EQ(medium.tymed, TYMED_ISTREAM);
-    auto image = DecodePng(medium.pstm);
+    ContainerImage image(medium.pstm);
     ReleaseStgMedium(&medium);
-    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(image.get()), 96);
-    EXPECT_EQ(cairo_image_surface_get_height(image.get()), 48);
-    EXPECT_EQ(PixelOf(image.get(), 0, 0), kRed);
-    EXPECT_EQ(PixelOf(image.get(), 95, 47), kGreen);
+    ASSERT_TRUE(image.Valid());
+    EXPECT_EQ(image.Width(), 96);
+    EXPECT_EQ(image.Height(), 48);
+    EXPECT_EQ(image.Pixel(0, 0), kRed);
+    EXPECT_EQ(image.Pixel(95, 47), kGreen);
     EXPECT_EQ(control->drawnAt.back(), (RECT{0, 0, 96, 48}));
 
     control->m_sizeExtent = {0, 10};

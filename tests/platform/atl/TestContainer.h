@@ -2,16 +2,23 @@
 // control's window goes into, a client site that is also the in-place site, the control
 // site and the ambient properties, a frame that takes the UI-active object, and sinks that
 // record what the control tells them. Every object lives in the test and counts its
-// references, so a test can check that the control lets go of what it was given.
+// references, so a test can check that the control lets go of what it was given. The
+// container's pictures (an image with a device context to draw into, and a PNG a control
+// handed over, decoded) are here too.
 #pragma once
 
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/com/OleControl.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowHandler.h"
 
+#include <cairo.h>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,4 +300,67 @@ public:
     TestSite site;
     RecordingAdviseSink sink;
     RecordingPropertySink propertySink;
+};
+
+// An image of the container's, white, with a device context a control draws into.
+class ContainerImage {
+public:
+    ContainerImage(int width, int height)
+        : image_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          cr_(cairo_create(image_)), dc_(CreateCairoDC(cr_)) {
+        cairo_set_source_rgb(cr_, 1, 1, 1);
+        cairo_paint(cr_);
+    }
+    // The picture a control handed over as PNG bytes in a stream (an error surface when the
+    // bytes are no PNG).
+    explicit ContainerImage(IStream* png) : image_(decode(png)), cr_(cairo_create(image_)) {}
+    ~ContainerImage() {
+        if (dc_ != nullptr) {
+            DeleteDC(dc_);
+        }
+        cairo_destroy(cr_);
+        cairo_surface_destroy(image_);
+    }
+    ContainerImage(const ContainerImage&) = delete;
+    ContainerImage& operator=(const ContainerImage&) = delete;
+
+    HDC dc() const { return dc_; }
+    bool Valid() const { return cairo_surface_status(image_) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(image_); }
+    int Height() const { return cairo_image_surface_get_height(image_); }
+    // The premultiplied ARGB value at (x, y).
+    std::uint32_t Pixel(int x, int y) const {
+        cairo_surface_flush(image_);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel,
+                    cairo_image_surface_get_data(image_) +
+                        y * cairo_image_surface_get_stride(image_) + x * 4,
+                    4);
+        return pixel;
+    }
+
+private:
+    static cairo_surface_t* decode(IStream* png) {
+        std::vector<BYTE> bytes;
+        MemoryStream::Contents(png, bytes);
+        struct Reader {
+            const std::vector<BYTE>& bytes;
+            std::size_t at = 0;
+        } reader{bytes};
+        return cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->bytes.size() - r->at < length) {
+                    return CAIRO_STATUS_READ_ERROR;
+                }
+                std::memcpy(data, r->bytes.data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+    }
+
+    cairo_surface_t* image_;
+    cairo_t* cr_;
+    HDC dc_ = nullptr;
 };
