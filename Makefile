@@ -17,20 +17,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Pictures of the sample data in out/, and the example script's selection.
+# Pictures of the sample data in out/: coloured plots (a case shows its colour while it is
+# selected, so examples/colored.js selects every case), and the example script's selection.
 ORREL  = $(BUILD)/bin/orrel
 SAMPLE = examples/data
 
 run: build
 	mkdir -p out
-	$(ORREL) render --load $(SAMPLE)/cars.csv --control scatter \
-		--set 'Data=cars Horsepower Miles_per_Gallon' --set 'ColorBy=cars Origin' \
-		--set TrendLine=1 --size 800x600 -o out/cars.png
 	$(ORREL) render --load $(SAMPLE)/weather.csv --control scatter \
 		--set 'Data=weather temp_min temp_max' --set TrendLine=2 --size 800x600 -o out/weather.png
-	$(ORREL) render --load $(SAMPLE)/penguins.csv --control scatter \
-		--set 'Data=penguins "Beak Length (mm)" "Beak Depth (mm)"' \
-		--set 'ColorBy=penguins Species' --size 800x600 -o out/penguins.svg
+	$(ORREL) run examples/colored.js out
 	$(ORREL) run examples/scatter.js out
 
 test-plain: build

@@ -9,11 +9,25 @@ orrel="$(cd "$build" && pwd)/bin/orrel"
 work="${TMPDIR:-/tmp}/orrel-bench-scatter"
 mkdir -p "$work"
 
-seconds() { # the wall time of a command, in seconds
-    local start end
+# The wall time of a command that must write the picture OUTPUT, in seconds. It runs inside
+# $(...), where set -e does not reach, so it checks for itself: a command that fails or
+# leaves no picture stops the benchmark with its output, rather than timing as fast.
+seconds() { # OUTPUT COMMAND...
+    local output="$1" start end
+    shift
+    rm -f "$output"
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
+    if ! "$@" >"$work/run.log" 2>&1; then
+        echo "scatter-vs-tools: this failed: $*" >&2
+        cat "$work/run.log" >&2
+        return 1
+    fi
     end=$(date +%s.%N)
+    if [ ! -s "$output" ]; then
+        echo "scatter-vs-tools: no picture in $output from: $*" >&2
+        cat "$work/run.log" >&2
+        return 1
+    fi
     echo "$end - $start" | bc -l
 }
 
@@ -32,10 +46,10 @@ with open(path, "w") as f:
 PY
     fi
     table="points-$n"
-    t_orrel=$(seconds "$orrel" render --load "$data" --control scatter \
+    t_orrel=$(seconds "$work/orrel-$n.png" "$orrel" render --load "$data" --control scatter \
         --set "Data=$table x y" --size 800x600 -o "$work/orrel-$n.png")
-    t_gnuplot=$(seconds gnuplot -e "set terminal pngcairo size 800,600; set output '$work/gnuplot-$n.png'; set datafile separator ','; plot '$data' every ::1 using 1:2 with points pt 7 ps 0.3 notitle")
-    t_mpl=$(seconds /usr/bin/python3 -c "
+    t_gnuplot=$(seconds "$work/gnuplot-$n.png" gnuplot -e "set terminal pngcairo size 800,600; set output '$work/gnuplot-$n.png'; set datafile separator ','; plot '$data' every ::1 using 1:2 with points pt 7 ps 0.3 notitle")
+    t_mpl=$(seconds "$work/mpl-$n.png" /usr/bin/python3 -c "
 import matplotlib
 matplotlib.use('Agg')
 import matplotlib.pyplot as plt, numpy as np
