@@ -542,6 +542,37 @@ TEST_F(ScatterControlTest, DescribesItselfWithTitleUsageAndTransformNames) {
     EXPECT_NE(usage.find("None"), std::string::npos) << usage;
 }
 
+TEST_F(ScatterControlTest, TheTitleAndUsageTextsInFull) {
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    struct Case {
+        int xTransform;
+        int yTransform;
+        const char16_t* colorBy;
+        const char* transforms;
+    };
+    const Case cases[] = {
+        {1, 0, u"",
+         "X axis is transformed:\tSquare root\nY axis is transformed:\tNone\n"
+         "Colored by:\t\tNone\n"},
+        {0, 2, u"Trips Kind",
+         "X axis is transformed:\tNone\nY axis is transformed:\tLog\n"
+         "Colored by:\t\tTrips Kind\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(put("XTransform", CComVariant(c.xTransform)), S_OK);
+        ASSERT_EQ(put("YTransform", CComVariant(c.yTransform)), S_OK);
+        ASSERT_EQ(put("ColorBy", CComVariant(c.colorBy)), S_OK) << lastDescription;
+        std::string title;
+        std::string usage;
+        control->DescribeView(title, usage);
+        EXPECT_EQ(title, "Scatter Plot: Trips.Distance vs Trips.Time");
+        EXPECT_EQ(usage, std::string("A Scatter Plot showing interactions of \"Distance\" and "
+                                     "\"Time\":\nX axis is:\tValue in \"Distance\"\nY axis "
+                                     "is:\tvalue in \"Time\"\n") +
+                             c.transforms);
+    }
+}
+
 TEST_F(ScatterControlTest, ThePersistenceMapListsItsEntriesInLoadOrder) {
     const char* const expected[] = {"_cx",
                                     "_cy",

@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -119,6 +120,30 @@ KvLoadedColumn texts(std::string name, std::vector<std::optional<std::string>> v
         }
     }
     return c;
+}
+
+// A recorded text: "text X Y OPTIONS "TEXT" ...".
+struct RecordedText {
+    int x = 0;
+    int y = 0;
+    int options = 0;
+    std::string text;
+};
+
+std::vector<RecordedText> recordedTexts(const std::vector<std::string>& lines) {
+    std::vector<RecordedText> found;
+    for (const std::string& line : lines) {
+        if (line.rfind("text ", 0) != 0) {
+            continue;
+        }
+        RecordedText t;
+        std::istringstream in(line.substr(5));
+        in >> t.x >> t.y >> t.options;
+        const std::size_t open = line.find('"');
+        t.text = line.substr(open + 1, line.find('"', open + 1) - open - 1);
+        found.push_back(t);
+    }
+    return found;
 }
 
 std::string hex(KvColor color) {
@@ -312,6 +337,69 @@ TEST_F(ScatterView, TheLogarithmShowsOnlyPositiveValues) {
     EXPECT_FALSE(v.PixelOf(1, px, py));
     const KvPoint p = v.Pixel(2);
     EXPECT_EQ(v.ItemAt(p.x, p.y, nullptr, nullptr), 2);
+}
+
+// ---- Axes ----
+
+TEST_F(ScatterView, AxesCarryTicksWithLabelsAtTheirValuesAndTheFieldsAsTitles) {
+    TestScatter& v = view(points());
+    const std::vector<std::string> lines = v.Record();
+    const std::vector<RecordedText> written = recordedTexts(lines);
+    const auto labelAt = [&](int x, int y, int options) -> std::optional<double> {
+        for (const RecordedText& t : written) {
+            if (t.x == x && t.y == y && t.options == options) {
+                return std::stod(t.text);
+            }
+        }
+        return std::nullopt;
+    };
+    int xTicks = 0;
+    int yTicks = 0;
+    for (const std::string& line : lines) {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        if (std::sscanf(line.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1) != 4) {
+            continue;
+        }
+        if (x0 == x1 && y0 == v.plotBottom && y1 == v.plotBottom + 4) {
+            // An X tick, with its value written under it, centred.
+            const auto value = labelAt(x0, v.plotBottom + 5, KVDRAW_CENTER | KVDRAW_TOP);
+            ASSERT_TRUE(value.has_value()) << line;
+            EXPECT_NEAR(v.XPixel(*value), x0, 1) << line;
+            ++xTicks;
+        } else if (y0 == y1 && x0 == v.plotLeft - 4 && x1 == v.plotLeft) {
+            // A Y tick, with its value written to its left.
+            const auto value = labelAt(v.plotLeft - 6, y0, KVDRAW_RIGHT | KVDRAW_MIDDLE);
+            ASSERT_TRUE(value.has_value()) << line;
+            EXPECT_NEAR(v.YPixel(*value), y0, 1) << line;
+            ++yTicks;
+        }
+    }
+    EXPECT_GE(xTicks, 3);
+    EXPECT_GE(yTicks, 3);
+
+    // The X field's name in a box under the plot, the Y field's name turned beside it.
+    const int line = v.FontHeight();
+    const int middleX = (v.plotLeft + v.plotRight) / 2;
+    const auto title = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("text " + std::to_string(middleX) + ' ' +
+                           std::to_string(v.plotBottom + line + 10) + ' ' +
+                           std::to_string(KVDRAW_CENTER | KVDRAW_TOP) + " \"x\"",
+                       0) == 0;
+    });
+    ASSERT_NE(title, lines.end());
+    ASSERT_GE(title - lines.begin(), 2);
+    EXPECT_EQ((title - 1)->rfind("rect ", 0), 0u) << "the box is drawn before the title";
+    EXPECT_EQ((title - 2)->rfind("fillrect ", 0), 0u) << "on a filled background";
+    EXPECT_NE(std::find_if(written.begin(), written.end(),
+                           [&](const RecordedText& t) {
+                               return t.text == "y" && t.x == 2 &&
+                                      t.y == (v.plotTop + v.plotBottom) / 2 &&
+                                      t.options == (KVDRAW_CENTER | KVDRAW_TOP | KVDRAW_ROTATE90);
+                           }),
+              written.end());
 }
 
 // ---- Point size, glyphs and colours ----
@@ -725,6 +813,29 @@ TEST_F(ScatterView, LocateRecordsThePointerInDataUnits) {
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.rfind(tick, 0) == 0; }),
               lines.end());
+    // Both readouts: the X value under the plot, the Y value left of it, each outlined (drawn
+    // nine times) and then once more in the label colour.
+    const std::string yTick = "line " + std::to_string(v.plotLeft - 3) + ' ' + std::to_string(p.y) +
+                              ' ' + std::to_string(v.plotLeft - 6) + ' ' + std::to_string(p.y);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(yTick, 0) == 0; }),
+              lines.end());
+    int xReadouts = 0;
+    int yReadouts = 0;
+    for (const RecordedText& text : recordedTexts(lines)) {
+        if (std::abs(text.y - (v.plotBottom + 7)) <= 1 &&
+            text.options == (KVDRAW_LEFT | KVDRAW_TOP)) {
+            EXPECT_NEAR(std::stod(text.text), v.CursorX(), 0.01) << text.text;
+            ++xReadouts;
+        }
+        if (std::abs(text.x - (v.plotLeft - 8)) <= 1 && std::abs(text.y - p.y) <= 1 &&
+            text.options == (KVDRAW_RIGHT | KVDRAW_MIDDLE)) {
+            EXPECT_NEAR(std::stod(text.text), v.CursorY(), 0.01) << text.text;
+            ++yReadouts;
+        }
+    }
+    EXPECT_EQ(xReadouts, 9);
+    EXPECT_EQ(yReadouts, 9);
 
     EXPECT_TRUE(v.Locate(v.plotLeft - 3, p.y));
     EXPECT_EQ(v.CursorX(), kMissing);
@@ -753,6 +864,31 @@ TEST_F(ScatterView, ZoomToTheSelection) {
     EXPECT_NEAR(v.XAxis().VisibleHigh(), 20, 1e-9);
     EXPECT_NEAR(v.YAxis().VisibleLow(), 10, 1e-9);
     EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+}
+
+TEST_F(ScatterView, ZoomToASingleSelectedRowKeepsTheAxesItCannotNarrow) {
+    KvTable* t = adopt({reals("x", {10, 50, 50, 90}), reals("y", {10, 20, 80, 90})});
+    TestScatter& v = view(t);
+    KvModifyTable(*t).SelectOnly({1});
+    const KvPoint before = v.Pixel(1);
+    v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
+    v.Layout();
+    EXPECT_EQ(v.ZoomXScale(), 1.0) << "a box of no width cannot be zoomed to";
+    EXPECT_EQ(v.ZoomYScale(), 1.0);
+    EXPECT_EQ(v.Pixel(1).x, before.x);
+    EXPECT_EQ(v.Pixel(1).y, before.y);
+
+    // Two rows of one X: the Y axis narrows to them, the X axis stays.
+    KvModifyTable(*t).SelectOnly({1, 2});
+    v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
+    v.Layout();
+    EXPECT_EQ(v.ZoomXScale(), 1.0);
+    EXPECT_NEAR(v.YAxis().VisibleLow(), 20, 1e-9);
+    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+    for (const int row : {1, 2}) {
+        EXPECT_GE(v.Pixel(row).y, v.plotTop) << row;
+        EXPECT_LE(v.Pixel(row).y, v.plotBottom) << row;
+    }
 }
 
 TEST_F(ScatterView, RowsFarOutsideAZoomedViewAreSkippedSafely) {
