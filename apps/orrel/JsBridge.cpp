@@ -336,8 +336,14 @@ duk_ret_t JsBridge::CallMember(duk_context* ctx) {
     const std::string name = NameOfKey(ctx, -1);
     duk_pop_3(ctx);
     JsBridge& bridge = Of(ctx);
-    const bool handBack = JsOutArgument::Appended(*bridge.entries_[index]->control.dispatch, id,
-                                                  static_cast<UINT>(count));
+    Entry& entry = *bridge.entries_[index];
+    auto known = entry.givenBeforeOut.find(id);
+    if (known == entry.givenBeforeOut.end()) {
+        known = entry.givenBeforeOut
+                    .emplace(id, JsOutArgument::GivenBefore(*entry.control.dispatch, id))
+                    .first;
+    }
+    const bool handBack = known->second == count;
     bridge.Invoke(index, id, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0, count, handBack);
     return 1;
 }

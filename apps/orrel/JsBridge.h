@@ -62,6 +62,8 @@ private:
         std::string name;
         bool isControl = false;
         void* wrapper = nullptr;
+        // Per method, how many arguments leave out the one it hands back (JsOutArgument).
+        std::map<DISPID, int> givenBeforeOut;
     };
 
     static duk_ret_t GetTrap(duk_context* ctx);

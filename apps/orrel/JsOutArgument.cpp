@@ -23,27 +23,28 @@ bool IsWrittenPointer(const ELEMDESC& param) {
     return (flags & PARAMFLAG_FOUT) != 0 || type.lptdesc->vt == VT_VARIANT;
 }
 
-bool HandsBackLast(const FUNCDESC& func, UINT given) {
-    if (func.cParams < 1 || given + 1 != static_cast<UINT>(func.cParams) || !GivesNoResult(func)) {
-        return false;
+int ArgumentsBeforeOut(const FUNCDESC& func) {
+    if (func.cParams < 1 || !GivesNoResult(func) ||
+        !IsWrittenPointer(func.lprgelemdescParam[func.cParams - 1])) {
+        return -1;
     }
-    return IsWrittenPointer(func.lprgelemdescParam[func.cParams - 1]);
+    return func.cParams - 1;
 }
 
 } // namespace
 
-bool JsOutArgument::Appended(IDispatch& object, DISPID id, UINT given) {
+int JsOutArgument::GivenBefore(IDispatch& object, DISPID id) {
     UINT count = 0;
     if (FAILED(object.GetTypeInfoCount(&count)) || count == 0) {
-        return false;
+        return -1;
     }
     CComPtr<ITypeInfo> info;
     if (FAILED(object.GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) || !info) {
-        return false;
+        return -1;
     }
     TYPEATTR* attr = nullptr;
     if (FAILED(info->GetTypeAttr(&attr)) || attr == nullptr) {
-        return false;
+        return -1;
     }
     const UINT functions = attr->cFuncs;
     info->ReleaseTypeAttr(attr);
@@ -53,11 +54,11 @@ bool JsOutArgument::Appended(IDispatch& object, DISPID id, UINT given) {
             continue;
         }
         const bool method = func->memid == id && func->invkind == INVOKE_FUNC;
-        const bool appended = method && HandsBackLast(*func, given);
+        const int given = method ? ArgumentsBeforeOut(*func) : -1;
         info->ReleaseFuncDesc(func);
         if (method) {
-            return appended;
+            return given;
         }
     }
-    return false;
+    return -1;
 }

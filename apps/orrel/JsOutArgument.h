@@ -10,7 +10,8 @@
 
 class JsOutArgument {
 public:
-    // Whether method `id` of `object`, called with `given` arguments, takes one more at the
-    // end whose value the call hands back. False when the object gives no type information.
-    static bool Appended(IDispatch& object, DISPID id, UINT given);
+    // How many arguments a script gives method `id` of `object` when the method takes one
+    // more at the end whose value the call hands back; -1 for a method without such an
+    // argument, or an object that gives no type information.
+    static int GivenBefore(IDispatch& object, DISPID id);
 };
