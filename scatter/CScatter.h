@@ -1,11 +1,13 @@
 // CScatter: the Scatter Plot control (KvScatterPlotTool). Its properties live in the control
 // base and reach the scatter view through the parameter map; the control adds the view's
 // manufacture, the jitter and category-order operations, the texts it describes itself
-// with, one IDispatch over its dual faces, and persistence through its property map.
+// with, one IDispatch over its dual faces, persistence through its property map, and the
+// OLE control interfaces through which containers embed, activate and draw it.
 #pragma once
 
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
+#include "framework/CKvOleControlT.h"
 #include "host/KvPersistPropertyBagImpl.h"
 #include "host/KvPersistStorageImpl.h"
 #include "host/KvPersistStreamInitImpl.h"
@@ -13,7 +15,15 @@
 #include "platform/atl/CComObjectRootEx.h"
 #include "platform/atl/IConnectionPointContainerImpl.h"
 #include "platform/atl/IConnectionPointImpl.h"
+#include "platform/atl/IDataObjectImpl.h"
+#include "platform/atl/IOleControlImpl.h"
+#include "platform/atl/IOleInPlaceActiveObjectImpl.h"
+#include "platform/atl/IOleInPlaceObjectWindowlessImpl.h"
+#include "platform/atl/IOleObjectImpl.h"
+#include "platform/atl/IQuickActivateImpl.h"
+#include "platform/atl/ISpecifyPropertyPagesImpl.h"
 #include "platform/atl/ISupportErrorInfoImpl.h"
+#include "platform/atl/IViewObjectExImpl.h"
 #include "platform/atl/InterfaceMap.h"
 #include "platform/atl/PropertyMap.h"
 #include "platform/typelib/OrrelGuids.h"
@@ -25,16 +35,26 @@
 class CScatter : public CComObjectRootEx<CComSingleThreadModel>,
                  public KvScatterPlotFace,
                  public CKvBaseCOMT<CScatter>,
+                 public CKvOleControlT<CScatter>,
                  public KvPersistStorageImpl<CScatter>,
                  public KvPersistStreamInitImpl<CScatter>,
+                 public IQuickActivateImpl<CScatter>,
+                 public IOleControlImpl<CScatter>,
+                 public IOleObjectImpl<CScatter>,
+                 public IOleInPlaceActiveObjectImpl<CScatter>,
+                 public IViewObjectExImpl<CScatter>,
+                 public IOleInPlaceObjectWindowlessImpl<CScatter>,
+                 public IDataObjectImpl<CScatter>,
                  public ISupportErrorInfoImpl<&IID_IKvScatterPlot2, &IID_IKvScatterPlot>,
                  public IConnectionPointContainerImpl<CScatter>,
+                 public ISpecifyPropertyPagesImpl<CScatter>,
                  public IPropertyNotifySinkCP<CScatter>,
                  public CKvObjectSafety<CScatter>,
                  public KvPersistPropertyBagImpl<CScatter>,
                  public CComCoClass<CScatter, &CLSID_KvScatterPlotTool> {
 public:
     static const KvParamMapEntry kParamMap[];
+    static constexpr SIZE kNaturalExtent{400, 300};
 
     CScatter();
 
@@ -51,8 +71,20 @@ public:
     COM_INTERFACE_ENTRY_IID(IID_IKvPicture, IKvScatterPlot2)
     COM_INTERFACE_ENTRY_IID(IID_IKvDataBrowser, IKvScatterPlot2)
     COM_INTERFACE_ENTRY2(IDispatch, IKvScatterPlot2)
+    COM_INTERFACE_ENTRY(IViewObjectEx)
+    COM_INTERFACE_ENTRY_IID(IID_IViewObject2, IViewObjectEx)
+    COM_INTERFACE_ENTRY_IID(IID_IViewObject, IViewObjectEx)
+    COM_INTERFACE_ENTRY(IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY_IID(IID_IOleInPlaceObject, IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY_IID(IID_IOleWindow, IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY(IOleInPlaceActiveObject)
+    COM_INTERFACE_ENTRY(IOleControl)
+    COM_INTERFACE_ENTRY(IOleObject)
+    COM_INTERFACE_ENTRY(IQuickActivate)
     COM_INTERFACE_ENTRY(IPersistStorage)
     COM_INTERFACE_ENTRY(IPersistStreamInit)
+    COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
+    COM_INTERFACE_ENTRY(IDataObject)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
     COM_INTERFACE_ENTRY(IPersistPropertyBag)
@@ -103,6 +135,11 @@ public:
     const IID* ControlIid() override { return &IID_IKvScatterPlot; }
     IDispatch* ControlDispatch() override { return static_cast<IKvScatterPlot2*>(this); }
     bool InitialParameter(const char* name, KvVal& value) override;
+    // Besides the base's notices, containers hear that the picture changed.
+    void PropertyChanged(DISPID dispid) override {
+        CKvBaseCOMT<CScatter>::PropertyChanged(dispid);
+        PictureChanged();
+    }
 
     // The members of IKvScatterPlot2 (with those of IKvScatterPlot), each bound once.
     static std::span<const DispatchBinding> PlotBindings();
@@ -130,13 +167,6 @@ public:
     HRESULT put_GlyphStyleField(BSTR field) { return PutSlot(0x3F4, field, 0); }
     HRESULT CategoryNames(LONG axis, VARIANT* names);
     HRESULT CategoryOrdering(LONG axis, VARIANT* ordering);
-
-    struct {
-        ULONG cx = 400;
-        ULONG cy = 300;
-    } m_sizeExtent;
-    HWND m_hWnd = nullptr;
-    bool m_bRequiresSave = false;
 
 protected:
     HRESULT PlotIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) override;

@@ -1,9 +1,7 @@
 #include "apps/orrel/ScatterPlotScript.h"
 
 #include "apps/orrel/ControlFactory.h"
-#include "framework/KvControlWindow.h"
-#include "host/KvBaseView.h"
-#include "host/KvViewColors.h"
+#include "framework/KvViewPainter.h"
 #include "platform/atl/CComObject.h"
 #include "platform/typelib/OrrelGuids.h"
 #include "scatter/CScatter.h"
@@ -13,38 +11,10 @@
 
 namespace {
 
-// What the script's handles share: the control and the window it lives in.
+// What the script's handles share: the control, which owns the window it lives in.
 struct Held {
     CComPtr<CScatter> control;
-    std::unique_ptr<KvControlWindow> window;
 };
-
-// Draws the control's view whole on `target`'s canvas at its size; without a view the
-// picture keeps its background.
-void DrawView(CScatter& control, KvWindow& target) {
-    KvBaseView* view = control.View();
-    KvCanvas* canvas = target.Canvas();
-    if (view == nullptr || canvas == nullptr) {
-        return;
-    }
-    const int width = target.Width();
-    const int height = target.Height();
-    const bool progressive = view->IsProgressive();
-    KvViewColors::Scope colors(control.Colors());
-    view->SetProgressive(false);
-    view->BeginDraw(*canvas);
-    struct Restore {
-        KvBaseView& view;
-        bool progressive;
-        ~Restore() {
-            view.EndDraw();
-            view.SetProgressive(progressive);
-            view.Layout();
-        }
-    } restore{*view, progressive};
-    view->Layout();
-    view->DrawView(RECT{0, 0, width, height});
-}
 
 } // namespace
 
@@ -56,8 +26,7 @@ ScriptControl MakeScatterPlot(int width, int height) {
     }
     held->control = made;
     held->control->m_sizeExtent = {static_cast<ULONG>(width), static_cast<ULONG>(height)};
-    held->window = std::make_unique<KvControlWindow>(*held->control);
-    const HWND window = held->window->Create(nullptr, RECT{0, 0, width, height});
+    const HWND window = held->control->CreateControlWindow(nullptr, RECT{0, 0, width, height});
     if (window == nullptr) {
         throw std::runtime_error("the scatter plot got no window");
     }
@@ -66,15 +35,14 @@ ScriptControl MakeScatterPlot(int width, int height) {
     control.window = window;
     control.draw = [held](KvWindow& target) {
         if (held->control) {
-            DrawView(*held->control, target);
+            KvViewPainter::Draw(*held->control, target);
         }
     };
     control.close = [held] {
-        if (held->window) {
-            held->window->Destroy();
+        if (held->control) {
+            held->control->DestroyControlWindow();
         }
         held->control = nullptr;
-        held->window.reset();
     };
     return control;
 }

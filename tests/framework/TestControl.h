@@ -1,13 +1,23 @@
 // A small control for the framework tests over KvTestView: the control contract of
-// CKvBaseCOM through CKvBaseCOMT, object safety, the property-notify connection point, and
-// a switch that makes its manufacture throw each kind of exception of the error convention.
+// CKvBaseCOM through CKvBaseCOMT, the OLE control interfaces through CKvOleControlT, object
+// safety, the property-notify connection point, and a switch that makes its manufacture
+// throw each kind of exception of the error convention.
 #pragma once
 
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
+#include "framework/CKvOleControlT.h"
 #include "host/KvPersistStreamInitImpl.h"
 #include "platform/atl/CComObjectRootEx.h"
 #include "platform/atl/IConnectionPointContainerImpl.h"
+#include "platform/atl/IDataObjectImpl.h"
+#include "platform/atl/IOleControlImpl.h"
+#include "platform/atl/IOleInPlaceActiveObjectImpl.h"
+#include "platform/atl/IOleInPlaceObjectWindowlessImpl.h"
+#include "platform/atl/IOleObjectImpl.h"
+#include "platform/atl/IQuickActivateImpl.h"
+#include "platform/atl/ISpecifyPropertyPagesImpl.h"
+#include "platform/atl/IViewObjectExImpl.h"
 #include "platform/atl/InterfaceMap.h"
 #include "platform/atl/PropertyMap.h"
 
@@ -19,13 +29,23 @@ inline constexpr CLSID CLSID_TestControl{
 
 class CTestControl : public CComObjectRootEx<CComSingleThreadModel>,
                      public CKvBaseCOMT<CTestControl>,
+                     public CKvOleControlT<CTestControl>,
+                     public IQuickActivateImpl<CTestControl>,
+                     public IOleControlImpl<CTestControl>,
+                     public IOleObjectImpl<CTestControl>,
+                     public IOleInPlaceActiveObjectImpl<CTestControl>,
+                     public IViewObjectExImpl<CTestControl>,
+                     public IOleInPlaceObjectWindowlessImpl<CTestControl>,
+                     public IDataObjectImpl<CTestControl>,
                      public IConnectionPointContainerImpl<CTestControl>,
+                     public ISpecifyPropertyPagesImpl<CTestControl>,
                      public IPropertyNotifySinkCP<CTestControl>,
                      public CKvObjectSafety<CTestControl>,
                      public KvPersistStreamInitImpl<CTestControl> {
 public:
     enum class Throw { Nothing, HostError, OutOfMemory, StdException, Structured, Other };
     static const KvParamMapEntry kParamMap[];
+    static constexpr SIZE kNaturalExtent{200, 150};
 
     CTestControl();
 
@@ -35,9 +55,21 @@ public:
     COM_INTERFACE_ENTRY_IID(IID_IKvView2, IKvView4)
     COM_INTERFACE_ENTRY_IID(IID_IKvView, IKvView4)
     COM_INTERFACE_ENTRY2(IDispatch, IKvView4)
+    COM_INTERFACE_ENTRY(IViewObjectEx)
+    COM_INTERFACE_ENTRY_IID(IID_IViewObject2, IViewObjectEx)
+    COM_INTERFACE_ENTRY_IID(IID_IViewObject, IViewObjectEx)
+    COM_INTERFACE_ENTRY(IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY_IID(IID_IOleInPlaceObject, IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY_IID(IID_IOleWindow, IOleInPlaceObjectWindowless)
+    COM_INTERFACE_ENTRY(IOleInPlaceActiveObject)
+    COM_INTERFACE_ENTRY(IOleControl)
+    COM_INTERFACE_ENTRY(IOleObject)
+    COM_INTERFACE_ENTRY(IQuickActivate)
+    COM_INTERFACE_ENTRY(IPersistStreamInit)
+    COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
+    COM_INTERFACE_ENTRY(IDataObject)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
     COM_INTERFACE_ENTRY(IObjectSafety)
-    COM_INTERFACE_ENTRY(IPersistStreamInit)
     END_COM_MAP()
 
     // Members of the IKvView4 face, files first so that a loaded control colours by a
@@ -66,13 +98,11 @@ public:
     IDispatch* ControlDispatch() override { return static_cast<IKvView4*>(this); }
     int OnMenuItem(int id) override;
     bool InitialParameter(const char* name, KvVal& value) override;
+    void PropertyChanged(DISPID dispid) override {
+        CKvBaseCOMT<CTestControl>::PropertyChanged(dispid);
+        PictureChanged();
+    }
 
-    struct {
-        ULONG cx = 200;
-        ULONG cy = 150;
-    } m_sizeExtent;
-    HWND m_hWnd = nullptr;
-    bool m_bRequiresSave = false;
     Throw throwing = Throw::Nothing;
     int manufactures = 0;
     int pagesShown = 0;

@@ -1,0 +1,53 @@
+// CKvOleControlT<T>: what every control of the module gives the template library's control
+// base (CComControl): its window, made with KvControlWindow as a child of the container's
+// window (or top-level for a host of its own), its picture drawn whole into a device context
+// by KvViewPainter, and the properties verb, which shows the container's property frame when
+// it has one and the control's own pages otherwise.
+//
+// T derives from it after CKvBaseCOMT<T>: bases go in reverse order, so the window, whose
+// messages reach the control base, goes while the control base is still there. T's
+// PropertyChanged calls PictureChanged, so containers hear that the picture changed.
+#pragma once
+
+#include "framework/KvControlWindow.h"
+#include "framework/KvViewPainter.h"
+#include "platform/atl/CComControl.h"
+
+#include <memory>
+
+template <class T>
+class CKvOleControlT : public CComControl<T> {
+public:
+    // T::kNaturalExtent is the control's first size, in pixels.
+    CKvOleControlT() : CComControl<T>(T::kNaturalExtent) {}
+    ~CKvOleControlT() override = default;
+
+    HWND CreateControlWindow(HWND parent, const RECT& position) override {
+        DestroyControlWindow();
+        window_ = std::make_unique<KvControlWindow>(static_cast<T&>(*this));
+        return window_->Create(parent, position);
+    }
+    // Destroys the control's window if it has one.
+    void DestroyControlWindow() {
+        if (window_) {
+            window_->Destroy();
+        }
+        this->m_hWnd = nullptr;
+    }
+    HRESULT DrawControl(HDC dc, const RECT& bounds) override {
+        return KvViewPainter::Draw(static_cast<T&>(*this), dc, bounds);
+    }
+    HRESULT ShowControlProperties() override {
+        const HRESULT hr = this->ShowSitePropertyFrame();
+        return SUCCEEDED(hr) ? hr : static_cast<T&>(*this).ShowPropertyPages();
+    }
+    // The picture changed: the window repaints, or the view sink is told; the data sinks
+    // get the new picture.
+    void PictureChanged() {
+        this->FireViewChange();
+        this->SendOnDataChange();
+    }
+
+private:
+    std::unique_ptr<KvControlWindow> window_;
+};
