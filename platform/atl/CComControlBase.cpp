@@ -27,10 +27,11 @@ CComControlBase::~CComControlBase() = default;
 // ---- Sites ----
 
 HRESULT CComControlBase::IOleObject_SetClientSite(IOleClientSite* site) {
-    if (site == nullptr) {
+    // Activity belongs to the site it began in.
+    if (site != m_spClientSite.p) {
         IOleInPlaceObject_InPlaceDeactivate();
+        m_spInPlaceSite = nullptr;
     }
-    m_spInPlaceSite = nullptr;
     m_spClientSite = site;
     return S_OK;
 }

@@ -140,6 +140,26 @@ TEST_F(OleControl, ClientSiteGoneEndsActivity) {
     EXPECT_EQ(container.frame.refs, 0u);
 }
 
+TEST_F(OleControl, ActivityBelongsToTheSiteItBeganIn) {
+    ASSERT_EQ(object->SetClientSite(container.ClientSite()), S_OK);
+    ASSERT_EQ(verb(OLEIVERB_INPLACEACTIVATE), S_OK);
+    const HWND child = control->m_hWnd;
+    ASSERT_EQ(object->SetClientSite(container.ClientSite()), S_OK);
+    EXPECT_TRUE(IsWindow(child)) << "the same site again changes nothing";
+
+    TestContainer other;
+    ASSERT_EQ(object->SetClientSite(other.ClientSite()), S_OK);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(container.site.calls.back(), "in place off");
+    EXPECT_EQ(container.site.refs, 0u);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, other.ClientSite(), -1, other.hwnd,
+                             &other.site.position),
+              S_OK);
+    EXPECT_EQ(GetParent(control->m_hWnd), other.hwnd);
+    ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+    EXPECT_EQ(other.site.refs, 0u);
+}
+
 TEST_F(OleControl, ReleasedWhileActiveTakesItsWindowAlong) {
     ASSERT_EQ(object->SetClientSite(container.ClientSite()), S_OK);
     ASSERT_EQ(verb(OLEIVERB_INPLACEACTIVATE), S_OK);
