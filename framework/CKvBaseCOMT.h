@@ -8,13 +8,12 @@
 #pragma once
 
 #include "host/CKvBaseCOM.h"
+#include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/atl/CFirePropNotifyEvent.h"
 #include "platform/typelib/Dispatcher.h"
 #include "platform/typelib/OrrelLib.h"
+#include "platform/typelib/OrrelTypeLib.h"
 
-#include <map>
-#include <mutex>
-#include <string>
 #include <string_view>
 
 template <class T>
@@ -29,38 +28,22 @@ public:
         if (count == nullptr) {
             return E_POINTER;
         }
-        // Members are described by OrrelLib's data, not by type-information objects.
-        *count = 0;
+        *count = 1;
         return S_OK;
     }
 
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info == nullptr) {
-            return E_POINTER;
-        }
-        *info = nullptr;
-        return DISP_E_BADINDEX;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+        return TypeInfo().GetTypeInfo(index, lcid, info);
     }
 
-    // Each name is looked up first in the holder's cache, then in the interface; the first
-    // unknown name stops the lookup.
+    // A name resolved before comes from the holder's cache, the others from the type
+    // information.
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (names == nullptr || ids == nullptr) {
-            return E_POINTER;
-        }
-        if (count == 1) {
-            if (const auto cached = Holder().Cached(names[0])) {
-                ids[0] = *cached;
-                return S_OK;
-            }
-        }
-        const HRESULT hr = FaceDispatcher("IKvView4").GetIDsOfNames(names, count, ids);
-        if (SUCCEEDED(hr) && count == 1) {
-            Holder().Remember(names[0], ids[0]);
-        }
-        return hr;
+        return TypeInfo().GetIDsOfNames(names, count, ids);
     }
 
+    // Straight to the base's members: the type information's Invoke calls the control's own
+    // IDispatch, which may be this one.
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argError) override {
         return FaceDispatcher("IKvView4").Invoke(id, flags, params, result, exception, argError);
@@ -90,37 +73,10 @@ public:
     static auto GetPropertyMap() { return T::GetPropertyMap(); }
 
 private:
-    // The names already resolved for the IKvView4 face, shared by every control of class T.
-    class TypeInfoHolder {
-    public:
-        std::optional<DISPID> Cached(LPOLESTR name) {
-            std::lock_guard lock(mutex_);
-            const auto it = ids_.find(key(name));
-            return it == ids_.end() ? std::nullopt : std::optional<DISPID>(it->second);
-        }
-        void Remember(LPOLESTR name, DISPID id) {
-            std::lock_guard lock(mutex_);
-            ids_.emplace(key(name), id);
-        }
-
-    private:
-        // Names compare without regard to ASCII case.
-        static std::u16string key(LPOLESTR name) {
-            std::u16string text = name == nullptr ? std::u16string() : std::u16string(name);
-            for (char16_t& c : text) {
-                if (c >= u'A' && c <= u'Z') {
-                    c = static_cast<char16_t>(c - u'A' + u'a');
-                }
-            }
-            return text;
-        }
-
-        std::mutex mutex_;
-        std::map<std::u16string, DISPID> ids_;
-    };
-
-    static TypeInfoHolder& Holder() {
-        static TypeInfoHolder holder;
+    // The type information of the IKvView4 face and the names resolved through it, shared
+    // by every control of class T.
+    static CComTypeInfoHolder& TypeInfo() {
+        static CComTypeInfoHolder holder(IID_IKvView4, &OrrelTypeLib);
         return holder;
     }
 };

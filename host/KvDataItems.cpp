@@ -1,9 +1,11 @@
 #include "host/KvDataItems.h"
 
 #include "host/KvReportException.h"
+#include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/com/EnumVariant.h"
 #include "platform/typelib/Dispatcher.h"
 #include "platform/typelib/OrrelLib.h"
+#include "platform/typelib/OrrelTypeLib.h"
 
 #include <new>
 
@@ -66,16 +68,13 @@ HRESULT KvDataItems::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
-    *count = 0;
+    *count = 1;
     return S_OK;
 }
 
-HRESULT KvDataItems::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info == nullptr) {
-        return E_POINTER;
-    }
-    *info = nullptr;
-    return DISP_E_BADINDEX;
+HRESULT KvDataItems::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) {
+    static CComTypeInfoHolder holder(IID_IKvDataItems, &OrrelTypeLib);
+    return holder.GetTypeInfo(index, lcid, info);
 }
 
 HRESULT KvDataItems::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {

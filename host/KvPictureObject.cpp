@@ -3,7 +3,11 @@
 #include "host/KvDataFolder.h"
 #include "host/KvReportException.h"
 #include "host/base/KvError.h"
+#include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/typelib/Dispatcher.h"
+#include "platform/typelib/ModelTypeLib.h"
+#include "platform/typelib/SharedTypeLib.h"
+#include "platform/typelib/StdOleLib.h"
 
 #include <cairo.h>
 #include <cstdio>
@@ -52,6 +56,35 @@ const InterfaceDesc& description() {
     return iface;
 }
 
+// {E4B9D4F8-91BF-4907-A761-D87B923CAA24}
+constexpr GUID kPictureLibId{
+    0xE4B9D4F8u, 0x91BFu, 0x4907u, {0xA7u, 0x61u, 0xD8u, 0x7Bu, 0x92u, 0x3Cu, 0xAAu, 0x24u}};
+
+HRESULT BuildPictureTypeLib(ITypeLib** library) {
+    CComPtr<ITypeLib> stdole;
+    if (const HRESULT hr = StdOleTypeLib(&stdole); FAILED(hr)) {
+        return hr;
+    }
+    TypeLibraryDesc picture{"KvPictureLib",
+                            kPictureLibId,
+                            1,
+                            0,
+                            0,
+                            "Orrel picture object",
+                            "",
+                            {},
+                            {description()},
+                            {}};
+    return ModelTypeLib::Create(std::move(picture), stdole, library);
+}
+
+// The picture's interface as type information: a library of its own, so that its type
+// information has a containing library like any other.
+HRESULT PictureTypeLib(ITypeLib** library) {
+    static SharedTypeLib shared(&BuildPictureTypeLib);
+    return shared.Get(library);
+}
+
 } // namespace
 
 KvPictureObject::KvPictureObject(KvImage image, bool restricted, const CLSID& clsid)
@@ -95,16 +128,13 @@ HRESULT KvPictureObject::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
-    *count = 0;
+    *count = 1;
     return S_OK;
 }
 
-HRESULT KvPictureObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info == nullptr) {
-        return E_POINTER;
-    }
-    *info = nullptr;
-    return DISP_E_BADINDEX;
+HRESULT KvPictureObject::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) {
+    static CComTypeInfoHolder holder(IID_IKvPictureDisp, &PictureTypeLib);
+    return holder.GetTypeInfo(index, lcid, info);
 }
 
 HRESULT KvPictureObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {

@@ -4,8 +4,10 @@
 // IDispatch members to keep the two faces' dispatch apart.
 #pragma once
 
+#include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/com/Dispatch.h"
 #include "platform/typelib/OrrelGuids.h"
+#include "platform/typelib/OrrelTypeLib.h"
 
 // Members are reached through IDispatch; their ids and types are those of OrrelLib.
 struct IKvScatterPlot2 : IDispatch {
@@ -21,15 +23,13 @@ public:
         if (count == nullptr) {
             return E_POINTER;
         }
-        *count = 0;
+        *count = 1;
         return S_OK;
     }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info == nullptr) {
-            return E_POINTER;
-        }
-        *info = nullptr;
-        return DISP_E_BADINDEX;
+    // IKvScatterPlot2's type information, shared by every scatter plot.
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+        static CComTypeInfoHolder holder(IID_IKvScatterPlot2, &OrrelTypeLib);
+        return holder.GetTypeInfo(index, lcid, info);
     }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         return PlotIDsOfNames(names, count, ids);

@@ -1,6 +1,8 @@
 // The dispatch faces of the control base: every member bound once, names resolved and
 // cached, and the data items collection with its enumerator.
+#include "host/KvPictureObject.h"
 #include "platform/com/EnumVariant.h"
+#include "platform/com/TypeLib.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tests/framework/ControlFixture.h"
 
@@ -44,10 +46,74 @@ TEST_F(ControlTest, NamesResolveWithoutRegardToCaseAndUnknownNamesFail) {
     names[0] = unknown.m_str;
     EXPECT_EQ(dispatch()->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
 
+    // A member with its parameters, as named arguments are resolved.
+    CComBSTR command = CComBSTR::FromUtf8("command");
+    CComBSTR option = CComBSTR::FromUtf8("IOPT2");
+    LPOLESTR withParameter[] = {command.m_str, option.m_str};
+    DISPID ids[2] = {};
+    EXPECT_EQ(dispatch()->GetIDsOfNames(IID_NULL, withParameter, 2, 0, ids), S_OK);
+    EXPECT_EQ(ids[0], 113);
+    EXPECT_EQ(ids[1], 3);
+}
+
+// The name of a dispatch object's type information, and its kind.
+std::string TypeNameOf(IDispatch* object) {
     UINT count = 9;
-    EXPECT_EQ(dispatch()->GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(dispatch()->GetTypeInfoCount(nullptr), E_POINTER);
-    EXPECT_EQ(dispatch()->GetTypeInfo(0, 0, nullptr), E_POINTER);
+    EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(object->GetTypeInfoCount(nullptr), E_POINTER);
+    EXPECT_EQ(object->GetTypeInfo(0, 0, nullptr), E_POINTER);
+    CComPtr<ITypeInfo> none;
+    EXPECT_EQ(object->GetTypeInfo(1, 0, &none), DISP_E_BADINDEX);
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(object->GetTypeInfo(0, 0, &info), S_OK);
+    if (!info) {
+        return {};
+    }
+    TYPEATTR* attr = nullptr;
+    EXPECT_EQ(info->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+    info->ReleaseTypeAttr(attr);
+    CComBSTR name;
+    EXPECT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    return name.ToUtf8();
+}
+
+// Reads property `id` of `object` through the object's own type information.
+CComVariant GetThroughTypeInfo(IDispatch* object, DISPID id) {
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(object->GetTypeInfo(0, 0, &info), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant value;
+    EXPECT_EQ(info->Invoke(static_cast<IUnknown*>(object), id, DISPATCH_PROPERTYGET, &none, &value,
+                           nullptr, nullptr),
+              S_OK);
+    return value;
+}
+
+TEST_F(ControlTest, EveryFaceHandsOutTheTypeInformationOfItsInterface) {
+    EXPECT_EQ(TypeNameOf(dispatch()), "IKvView4");
+    ASSERT_EQ(put("SelectorShape", CComVariant(LONG{2})), S_OK);
+    EXPECT_EQ(GetThroughTypeInfo(dispatch(), 257).lVal, 2);
+
+    CComPtr<IDispatch> items;
+    ASSERT_EQ(control->ItemsAt(5, 5, &items), S_OK);
+    EXPECT_EQ(TypeNameOf(items), "IKvDataItems");
+    EXPECT_EQ(GetThroughTypeInfo(items, 206).lVal, 0);
+
+    CComPtr<IKvPictureDisp> picture;
+    ASSERT_EQ(KvPictureObject::Create(KvImage{3, 2, std::vector<std::uint32_t>(6)}, false,
+                                      GUID_NULL, &picture),
+              S_OK);
+    EXPECT_EQ(TypeNameOf(picture), "IKvPictureDisp");
+    EXPECT_EQ(GetThroughTypeInfo(picture, 1).lVal, 3);
+    CComPtr<ITypeInfo> info;
+    ASSERT_EQ(picture->GetTypeInfo(0, 0, &info), S_OK);
+    CComPtr<ITypeLib> library;
+    ASSERT_EQ(info->GetContainingTypeLib(&library, nullptr), S_OK);
+    CComBSTR name;
+    ASSERT_EQ(library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.ToUtf8(), "KvPictureLib");
 }
 
 TEST_F(ControlTest, TheViewFacesAreOneInterfacePart) {
