@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,9 +31,12 @@ public:
         if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch_)))) {
             dispatch_ = nullptr;
         }
+        participant_ = dynamic_cast<KvPersistLoadParticipant*>(unknown);
     }
 
     KvPropertyMap Map() const { return map_; }
+    // The control as a load participant, or null.
+    KvPersistLoadParticipant* Participant() const { return participant_; }
 
     // The current value of `entry`, of the entry's stored type when it names one.
     CComVariant Get(const ATL_PROPMAP_ENTRY& entry) {
@@ -115,7 +119,37 @@ private:
     KvPropertyMap map_;
     void* self_;
     CComPtr<IDispatch> dispatch_;
+    KvPersistLoadParticipant* participant_ = nullptr;
     const IID& iid_;
+};
+
+// Tells a participating control that the puts of a load begin, and how they ended; a load
+// left by an exception ended in failure.
+class LoadSession {
+public:
+    explicit LoadSession(KvPersistLoadParticipant* participant) : participant_(participant) {
+        if (participant_ != nullptr) {
+            participant_->LoadBegins();
+        }
+    }
+    LoadSession(const LoadSession&) = delete;
+    LoadSession& operator=(const LoadSession&) = delete;
+    ~LoadSession() {
+        try {
+            End(false);
+        } catch (...) {
+            // A destructor must not throw; the exception that left the load is reported.
+        }
+    }
+
+    void End(bool succeeded) {
+        if (KvPersistLoadParticipant* participant = std::exchange(participant_, nullptr)) {
+            participant->LoadEnded(succeeded);
+        }
+    }
+
+private:
+    KvPersistLoadParticipant* participant_;
 };
 
 bool IsProperty(const ATL_PROPMAP_ENTRY& entry) {
@@ -159,6 +193,7 @@ void Replay(Control& control, std::vector<Step>& steps) {
             before.emplace_back();
         }
     }
+    LoadSession session(control.Participant());
     SetErrorInfo(0, nullptr);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         HRESULT hr = control.Put(*steps[i].entry, steps[i].value);
@@ -174,9 +209,11 @@ void Replay(Control& control, std::vector<Step>& steps) {
                 control.Put(*steps[j].entry, *before[j]);
             }
         }
+        session.End(false);
         SetErrorInfo(0, info);
         throw failure;
     }
+    session.End(true);
 }
 
 // The type an entry is loaded as: the entry's stored type, else the type the control's

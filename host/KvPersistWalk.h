@@ -10,7 +10,8 @@
 // nothing. Then it replays the puts in map order, so a later entry sees the effects of the
 // earlier ones. A property the input lacks is skipped and keeps its value. When a put fails
 // the load stops with that HRESULT and the control's error information, and the entries
-// put before it are put back to the values they had, in map order.
+// put before it are put back to the values they had, in map order (and a participating
+// control is told, KvPersistLoadParticipant).
 //
 // Every walker answers an HRESULT and sets error information on failure; none throws.
 #pragma once
@@ -21,6 +22,20 @@
 #include <span>
 
 using KvPropertyMap = std::span<const ATL_PROPMAP_ENTRY>;
+
+// A control whose state a put of the earlier value cannot always take back (a put of Files
+// loads files and only adds names) takes part in loads: the walkers tell it, through the
+// object behind the IUnknown they are given, when the puts of a load begin and whether they
+// all succeeded, so that it can take back what a failed load changed.
+class KvPersistLoadParticipant {
+public:
+    virtual void LoadBegins() = 0;
+    // Called after a failed load has put the earlier values back.
+    virtual void LoadEnded(bool succeeded) = 0;
+
+protected:
+    ~KvPersistLoadParticipant() = default;
+};
 
 HRESULT KvIPersistPropertyBag_Load(KvPropertyMap map, void* self, IUnknown* unknown,
                                    IPropertyBag* bag, IErrorLog* log);

@@ -416,6 +416,32 @@ TEST(KvPersistWalk, ARefusedPutStopsTheLoadAndPutsBackWhatWasChanged) {
     EXPECT_EQ(control.label, u"");
 }
 
+// A control that takes part in loads, logging when it is told, among its puts.
+class ParticipantControl : public PersistTestControl, public KvPersistLoadParticipant {
+public:
+    void LoadBegins() override { puts.push_back("begins"); }
+    void LoadEnded(bool succeeded) override { puts.push_back(succeeded ? "succeeded" : "failed"); }
+};
+
+TEST(KvPersistWalk, AParticipatingControlIsToldWhenTheLoadsPutsBeginAndHowTheyEnded) {
+    ParticipantControl control;
+    ASSERT_EQ(LoadBag(control, "Orrel property bag 1\nText = \"t\"\nCount = 2\n"), S_OK);
+    EXPECT_EQ(control.puts, (Names{"begins", "Text", "Count", "succeeded"}));
+
+    control.puts.clear();
+    EXPECT_EQ(LoadBag(control, "Orrel property bag 1\nText = \"u\"\nCount = -1\n"), E_INVALIDARG);
+    EXPECT_EQ(TakeErrorDescription(), "Count must not be negative")
+        << "the refusal's description outlives the participant's work";
+    EXPECT_EQ(control.puts, (Names{"begins", "Text", "Text", "failed"}))
+        << "told after the earlier values are back";
+
+    // Input refused before any put tells nothing.
+    control.puts.clear();
+    EXPECT_NE(LoadBag(control, "Orrel property bag 1\nCount = \"many\"\n"), S_OK);
+    TakeErrorDescription();
+    EXPECT_TRUE(control.puts.empty());
+}
+
 TEST(KvPersistWalk, SavingAValueThatCannotBeStoredFailsAndWritesNothing) {
     PersistTestControl control;
     control.m_sizeExtent.cx = -1;
