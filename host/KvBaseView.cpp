@@ -384,9 +384,13 @@ std::vector<std::string> KvBaseView::DetailLines(int row) {
     }
     for (int i = 0; i < table_->FieldCount(); ++i) {
         const KvVariable& field = *table_->Field(i);
-        lines.push_back(field.Name() + ": " + field.Text(row, Text(9020, "?(missing)")));
+        lines.push_back(field.Name() + ": " + field.Text(row, MissingText()));
     }
     return lines;
+}
+
+std::string KvBaseView::MissingText() const {
+    return missingLabel_.empty() ? Text(9020, "?(missing)") : missingLabel_;
 }
 
 bool KvBaseView::Indicate(int x, int y) {

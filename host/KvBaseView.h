@@ -157,9 +157,18 @@ public:
     virtual bool Indicate(int x, int y);
     // Records the data position under the pointer; false when there is none.
     virtual bool Locate(int x, int y);
-    // The lines of a row's detail box: one "field: value" line per field of the table.
+    // The lines of a row's detail box: one "field: value" line per field of the table, a
+    // missing value shown as MissingText().
     virtual std::vector<std::string> DetailLines(int row);
     void ClearIndication();
+
+    // The text shown for a missing value: the control's label, else resource 9020.
+    std::string MissingText() const;
+    void SetMissingLabel(std::string label) { missingLabel_ = std::move(label); }
+    // Whether a view with a place for missing values (a category of its own) shows the rows
+    // that fall there; a view that overrides this recomputes what the switch changes.
+    bool ShowMissing() const noexcept { return showMissing_; }
+    virtual void SetShowMissing(bool on) { showMissing_ = on; }
 
     bool continuousIndicate = false; // indicate while a button is held
     bool hoverIndicate = false;      // indicate wherever the pointer rests
@@ -281,4 +290,6 @@ private:
     int scrollY_ = 0;
     int indicated_ = -1;
     std::vector<std::string> detail_;
+    std::string missingLabel_;
+    bool showMissing_ = true;
 };
