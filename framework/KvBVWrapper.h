@@ -1,8 +1,9 @@
 // KvBVWrapper<View, Control>: what every manufactured view really is. It derives from the
 // typed view and ties it back to its control: the container's menu host (the six
 // operations of IKvMenuHost), the control's own menu items 1801 ... 1849 (posted to the
-// control window as WM_USER), the property-page item on every menu, and the publication of
-// parameter changes to open property pages.
+// control window as WM_USER), the property-page item on every menu, and parameter and slot
+// changes made in the view reported to the control (its properties changed) and published
+// to open property pages.
 #pragma once
 
 #include "host/KvBaseView.h"
@@ -102,10 +103,11 @@ public:
         }
     }
 
-    // Open property pages hear of parameter changes, except of changes made inside an
-    // unnamed transaction (a page's own edits, a replay).
+    // The control hears of every parameter change; open property pages hear of them except
+    // of changes made inside an unnamed transaction (a page's own edits, a replay).
     void ParamsChanged(KvSet<const char*>& names, int flag) override {
         View::ParamsChanged(names, flag);
+        control->ViewParametersChanged(*this, names);
         KvSession* session = KvSession::Default();
         if (session != nullptr && session->InTransaction()) {
             KvTransaction current(nullptr);
@@ -119,4 +121,10 @@ public:
 
     Control* const control; // the owning control (not owned)
     const HWND window;      // the control's window (not owned)
+
+protected:
+    void SlotChanged(int slot) override {
+        View::SlotChanged(slot);
+        control->ViewSlotChanged(*this, this->SlotName(slot));
+    }
 };

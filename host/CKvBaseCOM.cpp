@@ -7,6 +7,7 @@
 #include "host/KvColorScale.h"
 #include "host/KvDataFolder.h"
 #include "host/KvDataItems.h"
+#include "host/KvFormat.h"
 #include "host/KvModifyTable.h"
 #include "host/KvParseArgs.h"
 #include "host/KvPicture.h"
@@ -14,6 +15,7 @@
 #include "host/KvReportException.h"
 #include "host/KvResourceLibrary.h"
 #include "host/KvSecretStore.h"
+#include "host/KvTable.h"
 #include "host/KvTransaction.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/InputState.h"
@@ -22,8 +24,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -38,6 +43,28 @@ constexpr int kFirstControlItem = 1801;
 constexpr int kLastControlItem = 1849;
 constexpr int kPictureWidth = 400;
 constexpr int kPictureHeight = 300;
+
+// The bounds of a view's zoom and pan parameters (KvBaseView declares them the same), so
+// that a value kept while there is no view is one the next view takes.
+constexpr double kMinZoom = 1e-6;
+constexpr double kMaxZoom = 1e6;
+constexpr double kMaxPan = 1e9;
+
+// The DISPIDs of the zoom and pan properties.
+constexpr DISPID kZoomScale = 39;
+constexpr DISPID kPanX = 40;
+constexpr DISPID kPanY = 41;
+constexpr DISPID kZoomXScale = 252;
+constexpr DISPID kZoomYScale = 253;
+constexpr DISPID kFiles = 48;
+
+// Texts several members report.
+constexpr std::string_view kOneTable = "?A control shows one table; the table index must be 0";
+constexpr std::string_view kNoSuchIndex = "?No such table or field index";
+constexpr std::string_view kNoParameter = "?No view parameter has the member id %1%";
+constexpr std::string_view kNoSlot = "?No data slot has the member id %1%";
+constexpr std::string_view kSelectionMode = "?A selection mode is 0 to 4, not %1%";
+constexpr std::string_view kZoomPositive = "?A zoom scale must be greater than 0";
 
 std::string utf8(BSTR text) {
     return BstrToUtf8(text);
@@ -55,8 +82,54 @@ VARIANT_BOOL boolOf(bool on) {
     return on ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-bool isFinitePositive(double value) {
-    return value > 0.0 && std::isfinite(value);
+// The properties behind a view's own zoom and pan parameters: ZoomScale reads the X zoom.
+std::vector<DISPID> zoomDispids(std::string_view parameter) {
+    if (parameter == KvBaseView::Param_ZoomX) {
+        return {kZoomXScale, kZoomScale};
+    }
+    if (parameter == KvBaseView::Param_ZoomY) {
+        return {kZoomYScale};
+    }
+    if (parameter == KvBaseView::Param_PanX) {
+        return {kPanX};
+    }
+    if (parameter == KvBaseView::Param_PanY) {
+        return {kPanY};
+    }
+    return {};
+}
+
+void addOnce(std::vector<DISPID>& dispids, DISPID dispid) {
+    if (std::find(dispids.begin(), dispids.end(), dispid) == dispids.end()) {
+        dispids.push_back(dispid);
+    }
+}
+
+// Whether a ColorBy list of (table, field) pairs names `table`.
+bool namesTable(const std::vector<std::string>& pairs, const std::string& table) {
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == table) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rule of a parameter as a view declared it.
+KvParamRule ruleOfParameter(const KvViewParam& param) {
+    switch (param.GetKind()) {
+    case KvViewParam::Kind::Toggle:
+        return KvParamRule::Toggle();
+    case KvViewParam::Kind::Choice:
+        return KvParamRule::Choice(static_cast<int>(param.Options().size()));
+    case KvViewParam::Kind::Int:
+        return {KvParamRule::Kind::Int, param.Minimum(), param.Maximum(), 0};
+    case KvViewParam::Kind::Double:
+        return KvParamRule::Real(param.Minimum(), param.Maximum());
+    case KvViewParam::Kind::IntList:
+        return KvParamRule::IntList();
+    }
+    return {};
 }
 
 } // namespace
@@ -91,7 +164,7 @@ void CKvBaseCOM::SetControlSettings(const KvParamMapEntry* paramMap, int allowed
 void CKvBaseCOM::DescribeView(std::string&, std::string&) {}
 
 void CKvBaseCOM::PropertyChanged(DISPID) {
-    m_dirty = true;
+    m_changed = true;
 }
 
 int CKvBaseCOM::OnMenuItem(int) {
@@ -106,10 +179,26 @@ void CKvBaseCOM::ViewMade() {}
 
 void CKvBaseCOM::ViewGoing() {}
 
+bool CKvBaseCOM::IsModified() const {
+    CComPtr<IPersistStreamInit> stream;
+    if (SUCCEEDED(
+            m_face->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&stream)))) {
+        return stream->IsDirty() == S_OK;
+    }
+    CComPtr<IPersistStorage> storage;
+    if (SUCCEEDED(
+            m_face->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&storage)))) {
+        return storage->IsDirty() == S_OK;
+    }
+    return m_changed;
+}
+
 // ---- Errors ----
 
-HRESULT CKvBaseCOM::Fail(HRESULT hr, std::string_view description) {
-    return KvReportError(*ControlClsid(), *ControlIid(), hr, description);
+HRESULT CKvBaseCOM::Fail(HRESULT hr, int textId, std::string_view fallback,
+                         std::initializer_list<KvVal> values) {
+    return KvReportError(*ControlClsid(), *ControlIid(), hr,
+                         KvPrintF(KvResourceText(textId, fallback), values));
 }
 
 HRESULT CKvBaseCOM::ReportCurrentException() noexcept {
@@ -181,7 +270,7 @@ HRESULT CKvBaseCOM::VuFieldCount(LONG table, LONG* count) {
         return E_POINTER;
     }
     if (table != 0) {
-        return Fail(E_INVALIDARG, "A control shows one table; the table index must be 0");
+        return Fail(E_INVALIDARG, 8400, kOneTable);
     }
     *count = m_names.empty() ? 0 : static_cast<LONG>(m_names.size() - 1);
     return S_OK;
@@ -192,14 +281,14 @@ HRESULT CKvBaseCOM::VuGet_TableName(LONG table, BSTR* name) {
         return E_POINTER;
     }
     if (table != 0) {
-        return Fail(E_INVALIDARG, "A control shows one table; the table index must be 0");
+        return Fail(E_INVALIDARG, 8400, kOneTable);
     }
     return answer(BoundName(0), name);
 }
 
 HRESULT CKvBaseCOM::VuPut_TableName(LONG table, BSTR name) {
     if (table != 0) {
-        return Fail(E_INVALIDARG, "A control shows one table; the table index must be 0");
+        return Fail(E_INVALIDARG, 8400, kOneTable);
     }
     if (m_names.empty()) {
         m_names.resize(1);
@@ -214,14 +303,14 @@ HRESULT CKvBaseCOM::VuGet_FieldName(LONG table, LONG field, BSTR* name) {
         return E_POINTER;
     }
     if (table != 0 || field < 0) {
-        return Fail(E_INVALIDARG, "No such table or field index");
+        return Fail(E_INVALIDARG, 8401, kNoSuchIndex);
     }
     return answer(BoundName(static_cast<std::size_t>(field) + 1), name);
 }
 
 HRESULT CKvBaseCOM::VuPut_FieldName(LONG table, LONG field, BSTR name) {
     if (table != 0 || field < 0 || field > 1000) {
-        return Fail(E_INVALIDARG, "No such table or field index");
+        return Fail(E_INVALIDARG, 8401, kNoSuchIndex);
     }
     const auto at = static_cast<std::size_t>(field) + 1;
     if (m_names.size() <= at) {
@@ -275,7 +364,7 @@ HRESULT CKvBaseCOM::VuPPgDown() {
 
 HRESULT CKvBaseCOM::VuPutFieldXorY(LONG table, LONG field, LONG xy) {
     if (table != 0 || field < 0 || field > 1000) {
-        return Fail(E_INVALIDARG, "No such table or field index");
+        return Fail(E_INVALIDARG, 8401, kNoSuchIndex);
     }
     if (m_fieldXorY.size() <= static_cast<std::size_t>(field)) {
         m_fieldXorY.resize(static_cast<std::size_t>(field) + 1);
@@ -329,13 +418,23 @@ void CKvBaseCOM::SetView(KvBaseView* view) {
         return;
     }
     DeleteView();
-    m_view = view;
-    m_viewConnection = view;
-    if (view != nullptr) {
-        applyKept();
-        ViewMade();
-        Redraw();
+    if (view == nullptr) {
+        return;
     }
+    std::unique_ptr<KvBaseView> made(view);
+    applyKept(*made);
+    m_view = made.release();
+    m_viewConnection = m_view;
+    try {
+        ViewMade();
+    } catch (...) {
+        KvBaseView* failed = std::exchange(m_view, nullptr);
+        m_viewConnection = nullptr;
+        delete failed;
+        throw;
+    }
+    learnRules(*m_view);
+    Redraw();
 }
 
 HRESULT CKvBaseCOM::Manufacture() {
@@ -353,14 +452,27 @@ void CKvBaseCOM::DeleteView() {
         return;
     }
     ViewGoing();
-    captureParameters();
+    captureParameters(*m_view);
     KvBaseView* going = std::exchange(m_view, nullptr);
     m_viewConnection = nullptr;
     delete going;
 }
 
-void CKvBaseCOM::applyKept() {
-    KvBaseView& view = *m_view;
+namespace {
+
+// Applies one kept value to a new view; a value the view refuses leaves the view's own.
+template <class Apply>
+void applyOrKeepOwn(Apply apply) {
+    try {
+        apply();
+    } catch (const KvError&) {
+        // The view keeps its own value (a slot stays unbound).
+    }
+}
+
+} // namespace
+
+void CKvBaseCOM::applyKept(KvBaseView& view) {
     m_initialParams.clear();
     for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
         if (view.FindParameter(e->name) != nullptr) {
@@ -368,23 +480,13 @@ void CKvBaseCOM::applyKept() {
         }
     }
     for (const auto& [name, value] : m_keptParams) {
-        if (view.FindParameter(name) == nullptr) {
-            continue;
-        }
-        try {
-            view.SetParameter(name, value);
-        } catch (const KvError&) {
-            // The view keeps its own value for a value it refuses.
+        if (view.FindParameter(name) != nullptr) {
+            applyOrKeepOwn([&] { view.SetParameter(name, value); });
         }
     }
     for (const PendingSlot& slot : m_keptSlots) {
-        if (view.FindSlot(slot.slot) < 0) {
-            continue;
-        }
-        try {
-            view.BindSlot(slot.slot, slot.field);
-        } catch (const KvError&) {
-            // A field the new view refuses leaves the slot unbound.
+        if (view.FindSlot(slot.slot) >= 0) {
+            applyOrKeepOwn([&] { view.BindSlot(slot.slot, slot.field); });
         }
     }
     view.continuousIndicate = m_continuousIndicate;
@@ -395,23 +497,30 @@ void CKvBaseCOM::applyKept() {
     view.selOpSecondary = m_selOpSecondary;
     view.selectorShape = m_selectorShape;
     view.SetEmbossed(m_graphicsStyle == 1);
+    view.SetMissingLabel(m_missingLabel);
+    view.SetShowMissing(m_showMissing);
     if (m_zoomKept) {
-        view.SetZoomXScale(m_zoomX);
-        view.SetZoomYScale(m_zoomY);
-        view.SetPanX(m_panX);
-        view.SetPanY(m_panY);
+        applyOrKeepOwn([&] { view.SetZoomXScale(m_zoomX); });
+        applyOrKeepOwn([&] { view.SetZoomYScale(m_zoomY); });
+        applyOrKeepOwn([&] { view.SetPanX(m_panX); });
+        applyOrKeepOwn([&] { view.SetPanY(m_panY); });
     }
 }
 
-void CKvBaseCOM::captureParameters() {
-    KvBaseView& view = *m_view;
+void CKvBaseCOM::captureParameters(KvBaseView& view) {
     for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
         if (view.FindParameter(e->name) != nullptr) {
             KvVal now = view.GetParameter(e->name);
             const auto initial = m_initialParams.find(e->name);
-            if (initial == m_initialParams.end() || !(initial->second == now)) {
+            if (initial != m_initialParams.end() && initial->second == now) {
+                // Back at the value every new view starts with: nothing to carry over.
+                m_keptParams.erase(e->name);
+            } else {
                 m_keptParams[e->name] = std::move(now);
             }
+        } else if (const int slot = view.FindSlot(e->name); slot >= 0) {
+            const KvVariable* bound = view.SlotField(slot);
+            keepSlot(e->name, bound != nullptr ? bound->Name() : std::string());
         }
     }
     m_zoomX = view.ZoomXScale();
@@ -419,6 +528,98 @@ void CKvBaseCOM::captureParameters() {
     m_panX = view.PanX();
     m_panY = view.PanY();
     m_zoomKept = m_zoomKept || m_zoomX != 1.0 || m_zoomY != 1.0 || m_panX != 0 || m_panY != 0;
+}
+
+void CKvBaseCOM::keepSlot(const std::string& slot, const std::string& field) {
+    const auto kept = std::find_if(m_keptSlots.begin(), m_keptSlots.end(),
+                                   [&](const PendingSlot& s) { return s.slot == slot; });
+    if (field.empty()) {
+        if (kept != m_keptSlots.end()) {
+            m_keptSlots.erase(kept);
+        }
+    } else if (kept == m_keptSlots.end()) {
+        m_keptSlots.push_back({slot, field});
+    } else {
+        kept->field = field;
+    }
+}
+
+void CKvBaseCOM::ViewParametersChanged(const KvBaseView& view, const KvSet<const char*>& names) {
+    if (&view != m_view) {
+        return;
+    }
+    std::vector<DISPID> changed;
+    for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
+        if (names.Contains(e->name)) {
+            addOnce(changed, e->dispid);
+        }
+    }
+    for (const char* zoom : {KvBaseView::Param_ZoomX, KvBaseView::Param_ZoomY,
+                             KvBaseView::Param_PanX, KvBaseView::Param_PanY}) {
+        if (names.Contains(zoom)) {
+            for (const DISPID dispid : zoomDispids(zoom)) {
+                addOnce(changed, dispid);
+            }
+        }
+    }
+    tell(changed);
+}
+
+void CKvBaseCOM::ViewSlotChanged(const KvBaseView& view, const char* slot) {
+    if (&view != m_view || slot == nullptr) {
+        return;
+    }
+    std::vector<DISPID> changed;
+    for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
+        if (std::string_view(e->name) == slot) {
+            addOnce(changed, e->dispid);
+        }
+    }
+    tell(changed);
+}
+
+void CKvBaseCOM::tell(const std::vector<DISPID>& dispids) {
+    for (const DISPID dispid : dispids) {
+        if (m_heard != nullptr) {
+            addOnce(*m_heard, dispid);
+        } else {
+            PropertyChanged(dispid);
+        }
+    }
+}
+
+void CKvBaseCOM::changeInView(std::initializer_list<DISPID> own,
+                              const std::function<void()>& change) {
+    std::vector<DISPID> heard;
+    std::vector<DISPID>* const outer = std::exchange(m_heard, &heard);
+    const auto others = [&] {
+        m_heard = outer;
+        std::erase_if(heard, [&](DISPID dispid) {
+            return std::find(own.begin(), own.end(), dispid) != own.end();
+        });
+        return heard;
+    };
+    try {
+        change();
+    } catch (...) {
+        // What the view reported changed before it refused is told all the same.
+        tell(others());
+        throw;
+    }
+    const std::vector<DISPID> alsoChanged = others();
+    tell(std::vector<DISPID>(own));
+    tell(alsoChanged);
+    Redraw();
+}
+
+void CKvBaseCOM::learnRules(const KvBaseView& view) {
+    for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
+        if (const KvViewParam* param = view.FindParameter(e->name)) {
+            m_learnedRules[e->name] = ruleOfParameter(*param);
+        } else if (const int slot = view.FindSlot(e->name); slot >= 0) {
+            m_learnedRules[e->name] = KvParamRule::Slot(view.SlotTypes(slot));
+        }
+    }
 }
 
 KvTable* CKvBaseCOM::boundTable() const {
@@ -439,7 +640,7 @@ const char* CKvBaseCOM::ParamName(DISPID dispid) const noexcept {
 HRESULT CKvBaseCOM::getParam(DISPID dispid, KvVal& value) {
     const char* name = ParamName(dispid);
     if (name == nullptr) {
-        return Fail(E_INVALIDARG, "No view parameter has the member id " + std::to_string(dispid));
+        return Fail(E_INVALIDARG, 8402, kNoParameter, {KvVal(dispid)});
     }
     if (m_view != nullptr && m_view->FindParameter(name) != nullptr) {
         value = m_view->GetParameter(name);
@@ -454,14 +655,94 @@ HRESULT CKvBaseCOM::getParam(DISPID dispid, KvVal& value) {
 HRESULT CKvBaseCOM::putParam(DISPID dispid, const KvVal& value) {
     const char* name = ParamName(dispid);
     if (name == nullptr) {
-        return Fail(E_INVALIDARG, "No view parameter has the member id " + std::to_string(dispid));
+        return Fail(E_INVALIDARG, 8402, kNoParameter, {KvVal(dispid)});
     }
     if (m_view != nullptr && m_view->FindParameter(name) != nullptr) {
-        m_view->SetParameter(name, value);
+        changeInView({dispid}, [&] { m_view->SetParameter(name, value); });
+        m_keptParams[name] = m_view->GetParameter(name);
+        return S_OK;
     }
-    m_keptParams[name] = value;
+    m_keptParams[name] = checkedWithoutView(name, value);
     Changed(dispid);
     return S_OK;
+}
+
+KvParamRule CKvBaseCOM::ruleOf(const char* name) {
+    if (const auto learned = m_learnedRules.find(name); learned != m_learnedRules.end()) {
+        return learned->second;
+    }
+    for (const KvParamMapEntry* e = m_paramMap; e != nullptr && e->name != nullptr; ++e) {
+        if (std::string_view(e->name) == name && e->rule.kind != KvParamRule::Kind::Unknown) {
+            return e->rule;
+        }
+    }
+    KvVal initial;
+    if (InitialParameter(name, initial)) {
+        if (initial.IsInt()) {
+            return KvParamRule::Int(INT_MIN, INT_MAX);
+        }
+        if (initial.IsDouble()) {
+            return KvParamRule::Real(std::numeric_limits<double>::lowest(),
+                                     std::numeric_limits<double>::max());
+        }
+        if (initial.IsIntList()) {
+            return KvParamRule::IntList();
+        }
+    }
+    return {};
+}
+
+KvVal CKvBaseCOM::checkedWithoutView(const char* name, const KvVal& value) {
+    // A parameter of the rule's kind, over scratch members, checks the value exactly as the
+    // view's own parameter would, and holds it as the view would hold it.
+    int whole = 0;
+    double real = 0;
+    std::vector<int> list;
+    const KvParamRule rule = ruleOf(name);
+    std::optional<KvViewParam> param;
+    switch (rule.kind) {
+    case KvParamRule::Kind::Toggle:
+        param = KvViewParam::ToggleParam(name, {}, 0, whole);
+        break;
+    case KvParamRule::Kind::Choice:
+        param = KvViewParam::ChoiceParam(
+            name, {}, 0, whole,
+            std::vector<KvViewParam::Option>(static_cast<std::size_t>(rule.maximum + 1)));
+        break;
+    case KvParamRule::Kind::Int:
+        param = KvViewParam::IntParam(name, {}, 0, whole, static_cast<int>(rule.minimum),
+                                      static_cast<int>(rule.maximum));
+        break;
+    case KvParamRule::Kind::Real:
+        param = KvViewParam::DoubleParam(name, {}, 0, real, rule.minimum, rule.maximum);
+        break;
+    case KvParamRule::Kind::IntList:
+        param = KvViewParam::IntListParam(name, {}, 0, list);
+        break;
+    case KvParamRule::Kind::Unknown:
+    case KvParamRule::Kind::Slot:
+        return value;
+    }
+    param->Set(value);
+    return param->Get();
+}
+
+void CKvBaseCOM::checkSlotWithoutView(const char* slot, const std::string& field) {
+    const KvTable* table = boundTable();
+    if (field.empty() || table == nullptr) {
+        return;
+    }
+    const KvVariable* found = table->FindField(field);
+    if (found == nullptr) {
+        throw KvError::FromResource(8420, "?The table %1% has no field named %2%", "SLot",
+                                    {table->Name(), field});
+    }
+    const KvParamRule rule = ruleOf(slot);
+    if (rule.kind == KvParamRule::Kind::Slot && rule.datatypes != 0 &&
+        (found->Type() & rule.datatypes) == 0) {
+        throw KvError::FromResource(8421, "?The slot %1% does not take the field %2% of its type",
+                                    "SLot", {std::string(slot), field});
+    }
 }
 
 HRESULT CKvBaseCOM::GetProp(DISPID dispid, SHORT* value) {
@@ -508,7 +789,7 @@ HRESULT CKvBaseCOM::GetSlot(DISPID dispid, BSTR* field) {
     return Guarded([&] {
         const char* name = ParamName(dispid);
         if (name == nullptr) {
-            return Fail(E_INVALIDARG, "No data slot has the member id " + std::to_string(dispid));
+            return Fail(E_INVALIDARG, 8403, kNoSlot, {KvVal(dispid)});
         }
         if (m_view != nullptr) {
             if (const int slot = m_view->FindSlot(name); slot >= 0) {
@@ -529,19 +810,16 @@ HRESULT CKvBaseCOM::PutSlot(DISPID dispid, BSTR field, int) {
     return Guarded([&] {
         const char* name = ParamName(dispid);
         if (name == nullptr) {
-            return Fail(E_INVALIDARG, "No data slot has the member id " + std::to_string(dispid));
+            return Fail(E_INVALIDARG, 8403, kNoSlot, {KvVal(dispid)});
         }
         const std::string fieldName = utf8(field);
         if (m_view != nullptr && m_view->FindSlot(name) >= 0) {
-            m_view->BindSlot(name, fieldName);
+            changeInView({dispid}, [&] { m_view->BindSlot(name, fieldName); });
+            keepSlot(name, fieldName);
+            return S_OK;
         }
-        auto kept = std::find_if(m_keptSlots.begin(), m_keptSlots.end(),
-                                 [&](const PendingSlot& s) { return s.slot == name; });
-        if (kept == m_keptSlots.end()) {
-            m_keptSlots.push_back({name, fieldName});
-        } else {
-            kept->field = fieldName;
-        }
+        checkSlotWithoutView(name, fieldName);
+        keepSlot(name, fieldName);
         Changed(dispid);
         return S_OK;
     });
@@ -550,11 +828,11 @@ HRESULT CKvBaseCOM::PutSlot(DISPID dispid, BSTR field, int) {
 HRESULT CKvBaseCOM::DoCommand(int which, std::string_view sopt, int iopt1, int iopt2) {
     return Guarded([&] {
         if (m_view == nullptr) {
-            return Fail(E_FAIL, "There is no view to run command " + std::to_string(which));
+            return Fail(E_FAIL, 8404, "?There is no view to run command %1%", {KvVal(which)});
         }
         const std::string text(sopt);
         if (m_view->Command(which, KvCharStar(text.c_str()), iopt1, iopt2) == 0) {
-            return Fail(E_INVALIDARG, "The view has no command " + std::to_string(which));
+            return Fail(E_INVALIDARG, 8405, "?The view has no command %1%", {KvVal(which)});
         }
         return S_OK;
     });
@@ -656,7 +934,7 @@ HRESULT CKvBaseCOM::get_SelOpPrimary(LONG* op) {
 
 HRESULT CKvBaseCOM::put_SelOpPrimary(LONG op) {
     if (!isSelectionOp(op)) {
-        return Fail(E_INVALIDARG, "A selection mode is 0 to 4, not " + std::to_string(op));
+        return Fail(E_INVALIDARG, 8406, kSelectionMode, {KvVal(op)});
     }
     m_selOpPrimary = op;
     if (m_view != nullptr) {
@@ -676,7 +954,7 @@ HRESULT CKvBaseCOM::get_SelOpSecondary(LONG* op) {
 
 HRESULT CKvBaseCOM::put_SelOpSecondary(LONG op) {
     if (!isSelectionOp(op)) {
-        return Fail(E_INVALIDARG, "A selection mode is 0 to 4, not " + std::to_string(op));
+        return Fail(E_INVALIDARG, 8406, kSelectionMode, {KvVal(op)});
     }
     m_selOpSecondary = op;
     if (m_view != nullptr) {
@@ -696,7 +974,7 @@ HRESULT CKvBaseCOM::get_SelectorShape(LONG* shape) {
 
 HRESULT CKvBaseCOM::put_SelectorShape(LONG shape) {
     if (!isSelectorShape(shape)) {
-        return Fail(E_INVALIDARG, "A selector shape is 0 to 4, not " + std::to_string(shape));
+        return Fail(E_INVALIDARG, 8407, "?A selector shape is 0 to 4, not %1%", {KvVal(shape)});
     }
     m_selectorShape = shape;
     if (m_view != nullptr) {
@@ -710,7 +988,7 @@ HRESULT CKvBaseCOM::runOnTable(const char* name, int command) {
     return Guarded([&] {
         KvTable* table = m_view != nullptr ? m_view->Table() : boundTable();
         if (table == nullptr) {
-            return Fail(E_FAIL, "The control shows no table");
+            return Fail(E_FAIL, 8408, "?The control shows no table");
         }
         KvTransaction transaction(name);
         KvModifyTable modify(*table);
@@ -776,6 +1054,9 @@ HRESULT CKvBaseCOM::get_MissingLabel(BSTR* label) {
 HRESULT CKvBaseCOM::put_MissingLabel(BSTR label) {
     return Guarded([&] {
         m_missingLabel = utf8(label);
+        if (m_view != nullptr) {
+            m_view->SetMissingLabel(m_missingLabel);
+        }
         Changed(325);
         return S_OK;
     });
@@ -791,8 +1072,9 @@ HRESULT CKvBaseCOM::get_GraphicsStyle(LONG* style) {
 
 HRESULT CKvBaseCOM::put_GraphicsStyle(LONG style) {
     if (style < 0 || style > 2) {
-        return Fail(E_INVALIDARG, "A graphics style is 0 (default), 1 (3D) or 2 (flat), not " +
-                                      std::to_string(style));
+        return Fail(E_INVALIDARG, 8409,
+                    "?A graphics style is 0 (default), 1 (3D) or 2 (flat), not %1%",
+                    {KvVal(style)});
     }
     m_graphicsStyle = style;
     if (m_view != nullptr) {
@@ -811,7 +1093,12 @@ HRESULT CKvBaseCOM::get_ShowMissing(VARIANT_BOOL* on) {
 }
 
 HRESULT CKvBaseCOM::put_ShowMissing(VARIANT_BOOL on) {
-    return setBool(m_showMissing, on, 327);
+    return Guarded([&] {
+        if (m_view != nullptr) {
+            m_view->SetShowMissing(on != VARIANT_FALSE);
+        }
+        return setBool(m_showMissing, on, 327);
+    });
 }
 
 HRESULT CKvBaseCOM::Command(LONG which, BSTR sopt, LONG iopt1, LONG iopt2) {
@@ -840,23 +1127,22 @@ HRESULT CKvBaseCOM::put_ColorBy(BSTR text) {
         const std::string given = utf8(text);
         const std::vector<std::string> names = KvParseArgs::SplitFields(given);
         if (names.size() % 2 != 0) {
-            return Fail(E_INVALIDARG,
-                        "ColorBy takes pairs of a table and a field, not \"" + given + "\"");
+            return Fail(E_INVALIDARG, 8410,
+                        "?ColorBy takes pairs of a table and a field, not \"%1%\"", {given});
         }
         for (std::size_t i = 0; i < names.size(); i += 2) {
             if (!m_pool->FindField(names[i], names[i + 1], 0, false)) {
-                return Fail(E_INVALIDARG, "There is no field \"" + names[i + 1] +
-                                              "\" in a table \"" + names[i] + "\"");
+                return Fail(E_INVALIDARG, 8411, "?There is no field \"%1%\" in a table \"%2%\"",
+                            {names[i + 1], names[i]});
             }
         }
-        if (names.empty()) {
-            // No colouring any more: the tables coloured before lose their colours.
-            const std::vector<std::string> before = KvParseArgs::SplitFields(m_colorBy);
-            KvTransaction transaction("Color By");
-            for (std::size_t i = 0; i + 1 < before.size(); i += 2) {
-                if (KvTable* table = m_pool->FindTable(before[i])) {
-                    KvModifyTable(*table).ColorAll(KvColor::nocolor);
-                }
+        // A table coloured before and no longer named loses its colours.
+        const std::vector<std::string> before = KvParseArgs::SplitFields(m_colorBy);
+        KvTransaction transaction("Color By");
+        for (std::size_t i = 0; i + 1 < before.size(); i += 2) {
+            KvTable* table = m_pool->FindTable(before[i]);
+            if (table != nullptr && !namesTable(names, before[i])) {
+                KvModifyTable(*table).ColorAll(KvColor::nocolor);
             }
         }
         m_colorBy = names.empty() ? std::string() : KvParseArgs::CollectFields(names);
@@ -876,7 +1162,7 @@ HRESULT CKvBaseCOM::get_ColorScale(LONG* scale) {
 
 HRESULT CKvBaseCOM::put_ColorScale(LONG scale) {
     if (!KvColorScale::IsValid(scale)) {
-        return Fail(E_INVALIDARG, "There is no colour scale " + std::to_string(scale));
+        return Fail(E_INVALIDARG, 8412, "?There is no colour scale %1%", {KvVal(scale)});
     }
     return Guarded([&] {
         m_colorScale = scale;
@@ -894,39 +1180,12 @@ HRESULT CKvBaseCOM::get_ZoomScale(double* zoom) {
     return S_OK;
 }
 
-HRESULT CKvBaseCOM::put_ZoomScale(double zoom) {
-    if (!isFinitePositive(zoom)) {
-        return Fail(E_INVALIDARG, "A zoom scale must be greater than 0");
-    }
-    return Guarded([&] {
-        if (m_view != nullptr) {
-            m_view->SetZoomScale(zoom);
-        }
-        m_zoomX = m_zoomY = zoom;
-        m_zoomKept = true;
-        Changed(39);
-        return S_OK;
-    });
-}
-
 HRESULT CKvBaseCOM::get_PanX(LONG* pixels) {
     if (pixels == nullptr) {
         return E_POINTER;
     }
     *pixels = static_cast<LONG>(m_view != nullptr ? m_view->PanX() : m_panX);
     return S_OK;
-}
-
-HRESULT CKvBaseCOM::put_PanX(LONG pixels) {
-    return Guarded([&] {
-        if (m_view != nullptr) {
-            m_view->SetPanX(pixels);
-        }
-        m_panX = pixels;
-        m_zoomKept = true;
-        Changed(40);
-        return S_OK;
-    });
 }
 
 HRESULT CKvBaseCOM::get_PanY(LONG* pixels) {
@@ -937,39 +1196,12 @@ HRESULT CKvBaseCOM::get_PanY(LONG* pixels) {
     return S_OK;
 }
 
-HRESULT CKvBaseCOM::put_PanY(LONG pixels) {
-    return Guarded([&] {
-        if (m_view != nullptr) {
-            m_view->SetPanY(pixels);
-        }
-        m_panY = pixels;
-        m_zoomKept = true;
-        Changed(41);
-        return S_OK;
-    });
-}
-
 HRESULT CKvBaseCOM::get_ZoomXScale(double* zoom) {
     if (zoom == nullptr) {
         return E_POINTER;
     }
     *zoom = m_view != nullptr ? m_view->ZoomXScale() : m_zoomX;
     return S_OK;
-}
-
-HRESULT CKvBaseCOM::put_ZoomXScale(double zoom) {
-    if (!isFinitePositive(zoom)) {
-        return Fail(E_INVALIDARG, "A zoom scale must be greater than 0");
-    }
-    return Guarded([&] {
-        if (m_view != nullptr) {
-            m_view->SetZoomXScale(zoom);
-        }
-        m_zoomX = zoom;
-        m_zoomKept = true;
-        Changed(252);
-        return S_OK;
-    });
 }
 
 HRESULT CKvBaseCOM::get_ZoomYScale(double* zoom) {
@@ -980,19 +1212,78 @@ HRESULT CKvBaseCOM::get_ZoomYScale(double* zoom) {
     return S_OK;
 }
 
-HRESULT CKvBaseCOM::put_ZoomYScale(double zoom) {
-    if (!isFinitePositive(zoom)) {
-        return Fail(E_INVALIDARG, "A zoom scale must be greater than 0");
+HRESULT CKvBaseCOM::putZoom(double zoom, double& keptX, double& keptY, bool xAxis, bool yAxis,
+                            std::initializer_list<DISPID> own) {
+    if (!(zoom > 0.0)) {
+        return Fail(E_INVALIDARG, 8413, kZoomPositive);
+    }
+    if (zoom < kMinZoom || zoom > kMaxZoom) {
+        return Fail(E_INVALIDARG, 8414, "?A zoom scale is %1% to %2%, not %3%",
+                    {KvVal(kMinZoom), KvVal(kMaxZoom), KvVal(zoom)});
     }
     return Guarded([&] {
         if (m_view != nullptr) {
-            m_view->SetZoomYScale(zoom);
+            changeInView(own, [&] {
+                if (xAxis) {
+                    m_view->SetZoomXScale(zoom);
+                }
+                if (yAxis) {
+                    m_view->SetZoomYScale(zoom);
+                }
+            });
         }
-        m_zoomY = zoom;
+        keptX = xAxis ? zoom : keptX;
+        keptY = yAxis ? zoom : keptY;
         m_zoomKept = true;
-        Changed(253);
+        if (m_view == nullptr) {
+            tell(std::vector<DISPID>(own));
+        }
         return S_OK;
     });
+}
+
+HRESULT CKvBaseCOM::putPan(LONG pixels, long& kept, bool xAxis, DISPID own) {
+    if (pixels < -kMaxPan || pixels > kMaxPan) {
+        return Fail(E_INVALIDARG, 8415, "?A pan is %1% to %2% pixels, not %3%",
+                    {KvVal(-kMaxPan), KvVal(kMaxPan), KvVal(pixels)});
+    }
+    return Guarded([&] {
+        if (m_view != nullptr) {
+            changeInView({own}, [&] {
+                if (xAxis) {
+                    m_view->SetPanX(pixels);
+                } else {
+                    m_view->SetPanY(pixels);
+                }
+            });
+        }
+        kept = pixels;
+        m_zoomKept = true;
+        if (m_view == nullptr) {
+            Changed(own);
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CKvBaseCOM::put_ZoomScale(double zoom) {
+    return putZoom(zoom, m_zoomX, m_zoomY, true, true, {kZoomScale, kZoomXScale, kZoomYScale});
+}
+
+HRESULT CKvBaseCOM::put_PanX(LONG pixels) {
+    return putPan(pixels, m_panX, true, kPanX);
+}
+
+HRESULT CKvBaseCOM::put_PanY(LONG pixels) {
+    return putPan(pixels, m_panY, false, kPanY);
+}
+
+HRESULT CKvBaseCOM::put_ZoomXScale(double zoom) {
+    return putZoom(zoom, m_zoomX, m_zoomY, true, false, {kZoomXScale, kZoomScale});
+}
+
+HRESULT CKvBaseCOM::put_ZoomYScale(double zoom) {
+    return putZoom(zoom, m_zoomX, m_zoomY, false, true, {kZoomYScale});
 }
 
 HRESULT CKvBaseCOM::get_Window(LONG* window) {
@@ -1032,8 +1323,8 @@ HRESULT CKvBaseCOM::put_ElemColor(KvResource::ColorKey key, BSTR color) {
         const std::string text = utf8(color);
         const auto parsed = KvColor::Parse(text);
         if (!parsed) {
-            return Fail(E_INVALIDARG,
-                        "The colour \"" + text + "\" is not of the form 0xRRGGBB (six hex digits)");
+            return Fail(E_INVALIDARG, 8416,
+                        "?The colour \"%1%\" is not of the form 0xRRGGBB (six hex digits)", {text});
         }
         m_colors.Set(key, *parsed);
         if (key == KvResource::KVCOLOR_MISSING) {
@@ -1064,15 +1355,38 @@ HRESULT CKvBaseCOM::put_Files(BSTR files) {
         for (const std::string& name : names) {
             paths.push_back(resolveFile(name));
         }
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            m_pool->Load(paths[i]);
-            if (std::find(m_files.begin(), m_files.end(), names[i]) == m_files.end()) {
-                m_files.push_back(names[i]);
+        const std::size_t listed = m_files.size();
+        try {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                m_pool->Load(paths[i]);
+                if (std::find(m_files.begin(), m_files.end(), names[i]) == m_files.end()) {
+                    m_files.push_back(names[i]);
+                }
             }
+        } catch (...) {
+            // The files loaded before the failure are listed now: the control changed.
+            if (m_files.size() != listed) {
+                PropertyChanged(kFiles);
+            }
+            throw;
         }
-        PropertyChanged(48);
+        PropertyChanged(kFiles);
         return S_OK;
     });
+}
+
+void CKvBaseCOM::LoadBegins() {
+    m_filesBeforeLoad = m_files;
+}
+
+void CKvBaseCOM::LoadEnded(bool succeeded) {
+    std::optional<std::vector<std::string>> before = std::exchange(m_filesBeforeLoad, {});
+    if (!succeeded && before && *before != m_files) {
+        // The tables the failed load read stay in the pool, but this control does not claim
+        // them.
+        m_files = std::move(*before);
+        PropertyChanged(kFiles);
+    }
 }
 
 HRESULT CKvBaseCOM::get_HelpFileName(BSTR* name) {
@@ -1132,7 +1446,7 @@ HRESULT CKvBaseCOM::put_BrowserComponent(BSTR progId) {
         CComPtr<IUnknown> made;
         const HRESULT hr = factory(given, &made);
         if (FAILED(hr)) {
-            return Fail(hr, "The data browser component \"" + given + "\" could not be made");
+            return Fail(hr, 8417, "?The data browser component \"%1%\" could not be made", {given});
         }
         m_browser = made;
         return S_OK;
@@ -1148,7 +1462,7 @@ HRESULT CKvBaseCOM::get_Picture(IDispatch** picture) {
     *picture = nullptr;
     return Guarded([&] {
         if (m_view == nullptr) {
-            return Fail(E_FAIL, "There is no view to take a picture of");
+            return Fail(E_FAIL, 8418, "?There is no view to take a picture of");
         }
         int width = kPictureWidth;
         int height = kPictureHeight;
@@ -1177,7 +1491,8 @@ HRESULT CKvBaseCOM::get_Picture(IDispatch** picture) {
 }
 
 HRESULT CKvBaseCOM::put_Picture(IDispatch*) {
-    return Fail(CTL_E_SETNOTSUPPORTED, "The picture is made from the view and cannot be set");
+    return Fail(CTL_E_SETNOTSUPPORTED, 8419,
+                "?The picture is made from the view and cannot be set");
 }
 
 HRESULT CKvBaseCOM::ItemsAt(LONG x, LONG y, IDispatch** items) {

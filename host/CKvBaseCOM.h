@@ -3,16 +3,18 @@
 // (made by the control, CKvBaseCOMT and KvBVWrapper in framework/), the view parameters by
 // DISPID through the control's parameter map, the control's colours, and the generic members
 // of the IKvView faces, IKvPicture, IKvDataBrowser and the 3D store. Every member returns an
-// HRESULT and sets error information naming the control's class and primary interface.
+// HRESULT and sets error information naming the control's class and primary interface, with
+// a numbered text of the resource library.
 //
 // Contents: settings a control hands in; the control contract; bound names and the Vu
 // members; view lifetime; parameters and slots by DISPID; generic view members; colours;
 // files, data browser and help; pictures and items; the 3D store; dispatch tables; window
-// messages; security; state.
+// messages; security; loads of the control's properties; state.
 #pragma once
 
 #include "host/CKvDataPoolClient.h"
 #include "host/Kv3DSettings.h"
+#include "host/KvPersistWalk.h"
 #include "host/KvResource.h"
 #include "host/KvVal.h"
 #include "host/KvViewColors.h"
@@ -24,7 +26,9 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,15 +36,40 @@
 
 class KvBaseView;
 class KvConnection;
+template <typename T>
+class KvSet;
 
-// One entry of a control's parameter map: a view parameter (or data slot) name and the
-// DISPID of the property that reaches it. A map ends with an entry whose name is null.
+// What a view parameter or a data slot accepts, so that a value put while no view exists is
+// checked as the view would check it. Kind::Unknown leaves the check to the next view.
+struct KvParamRule {
+    enum class Kind { Unknown, Toggle, Choice, Int, Real, IntList, Slot };
+    Kind kind = Kind::Unknown;
+    double minimum = 0;
+    double maximum = 0;
+    int datatypes = 0; // a slot's KvDatatype bits; 0 takes a field of any type
+
+    static constexpr KvParamRule Toggle() { return {Kind::Toggle, 0, 1, 0}; }
+    static constexpr KvParamRule Choice(int options) { return {Kind::Choice, 0, options - 1.0, 0}; }
+    static constexpr KvParamRule Int(int minimum, int maximum) {
+        return {Kind::Int, static_cast<double>(minimum), static_cast<double>(maximum), 0};
+    }
+    static constexpr KvParamRule Real(double minimum, double maximum) {
+        return {Kind::Real, minimum, maximum, 0};
+    }
+    static constexpr KvParamRule IntList() { return {Kind::IntList, 0, 0, 0}; }
+    static constexpr KvParamRule Slot(int datatypes) { return {Kind::Slot, 0, 0, datatypes}; }
+};
+
+// One entry of a control's parameter map: a view parameter (or data slot) name, the DISPID
+// of the property that reaches it and, optionally, what it accepts. A map ends with an entry
+// whose name is null.
 struct KvParamMapEntry {
     const char* name;
     DISPID dispid;
+    KvParamRule rule{};
 };
 
-class CKvBaseCOM : public IKvView4 {
+class CKvBaseCOM : public IKvView4, public KvPersistLoadParticipant {
 public:
     // ---- Construction and the settings a control hands in ----
 
@@ -91,7 +120,9 @@ public:
     // the control handled it.
     virtual int OnMenuItem(int id);
     // The value of a view parameter while no view exists and nothing was put (the initial
-    // value of the control's view); false when the control does not know it.
+    // value of the control's view); false when the control does not know it. Its type is
+    // also the kind of value a put must have while no view exists and the parameter map
+    // gives no rule.
     virtual bool InitialParameter(const char* name, KvVal& value);
     // Told after a new view was set, and before the view goes.
     virtual void ViewMade();
@@ -132,24 +163,35 @@ public:
     KvConnection* ViewConnection() const noexcept { return m_viewConnection; }
     // Takes ownership of a newly made view, applies the values kept for it (parameters,
     // slots, view properties) and draws it. A view that refuses a kept value keeps its own.
+    // Anything else that fails destroys the view, leaves the control without one and is
+    // thrown on.
     void SetView(KvBaseView* view);
     // Drops the view and asks the control for a new one when names are bound.
     HRESULT Manufacture();
     HRESULT BuildView() { return Manufacture(); }
-    // Destroys the view, keeping its parameter values for the next one.
+    // Destroys the view, keeping its parameter values and slot bindings for the next one.
     void DeleteView();
+    // Told by the view of parameters, or a slot, changed in it (by a gesture, a menu
+    // command, a key, a property page or undo): the control's properties behind them changed.
+    // A view that is not (yet) the control's is not listened to.
+    void ViewParametersChanged(const KvBaseView& view, const KvSet<const char*>& names);
+    void ViewSlotChanged(const KvBaseView& view, const char* slot);
 
     // ---- Parameters and slots by DISPID ----
 
     // The parameter name of `dispid` in the parameter map, or null.
     const char* ParamName(DISPID dispid) const noexcept;
+    // A put checks its value: against the view when there is one, else against the rule of
+    // the parameter (KvParamRule); a refused value is an argument error and is not kept.
     HRESULT GetProp(DISPID dispid, SHORT* value);
     HRESULT GetProp(DISPID dispid, double* value);
     HRESULT PutProp(DISPID dispid, SHORT value);
     HRESULT PutProp(DISPID dispid, double value);
     // The field bound to the slot of `dispid` ("" when none).
     HRESULT GetSlot(DISPID dispid, BSTR* field);
-    // Binds the field named `field` of the bound table (empty: unbinds) to that slot.
+    // Binds the field named `field` of the bound table (empty: unbinds) to that slot. While
+    // no view exists the field must be in the bound table, when that table is loaded, and of
+    // a type the slot takes, when the slot's rule says.
     HRESULT PutSlot(DISPID dispid, BSTR field, int flag);
     // Runs view command `which`; E_FAIL with error information when there is no view or the
     // view does not know the command.
@@ -220,8 +262,10 @@ public:
 
     // The files this control loaded, as it was given them, in load order.
     HRESULT get_Files(BSTR* files);
-    // Loads each listed file into the pool (KvParseArgs form); the first failure stops the
-    // load and is reported, files loaded before it stay.
+    // Loads each listed file into the pool (KvParseArgs form) and adds the new names to the
+    // list; the first failure stops the load and is reported, files loaded before it stay
+    // loaded and listed. A load of the control's properties that fails puts the list back
+    // as it was (LoadEnded); the tables it loaded stay in the pool.
     HRESULT put_Files(BSTR files);
     HRESULT get_HelpFileName(BSTR* name);
     HRESULT put_HelpFileName(BSTR name);
@@ -332,14 +376,26 @@ public:
     bool UntrustedCaller() const noexcept { return m_untrusted; }
     void SetUntrustedCaller(bool on) noexcept { m_untrusted = on; }
 
+    // ---- Loads of the control's properties (KvPersistLoadParticipant) ----
+
+    void LoadBegins() override;
+    void LoadEnded(bool succeeded) override;
+
     // ---- State ----
 
-    bool IsModified() const noexcept { return m_dirty; }
-    void SetDirty(bool dirty) noexcept { m_dirty = dirty; }
+    // Whether the control changed since it was last saved: what its persistence answers
+    // (IsDirty of IPersistStreamInit, else of IPersistStorage), the one flag a save clears.
+    // A control without either answers whether a property changed since it was made.
+    bool IsModified() const;
+    // Marks a control without persistence interfaces changed or not; a control with them
+    // keeps its own flag, which its property changes set (CKvBaseCOMT).
+    void SetDirty(bool dirty) noexcept { m_changed = dirty; }
 
 protected:
-    // Reports a failure of a member: sets error information and answers `hr`.
-    HRESULT Fail(HRESULT hr, std::string_view description);
+    // Reports a failure of a member: sets error information with the resource text `textId`
+    // (else `fallback`) filled with `values`, and answers `hr`.
+    HRESULT Fail(HRESULT hr, int textId, std::string_view fallback,
+                 std::initializer_list<KvVal> values = {});
     // Runs `body`, turning exceptions into HRESULTs with error information.
     template <class Body>
     HRESULT Guarded(Body&& body) noexcept;
@@ -358,8 +414,20 @@ private:
     HRESULT setBool(bool& member, VARIANT_BOOL value, DISPID dispid);
     HRESULT putParam(DISPID dispid, const KvVal& value);
     HRESULT getParam(DISPID dispid, KvVal& value);
-    void applyKept();
-    void captureParameters();
+    void applyKept(KvBaseView& view);
+    void captureParameters(KvBaseView& view);
+    void keepSlot(const std::string& slot, const std::string& field);
+    void learnRules(const KvBaseView& view);
+    KvParamRule ruleOf(const char* name);
+    KvVal checkedWithoutView(const char* name, const KvVal& value);
+    void checkSlotWithoutView(const char* slot, const std::string& field);
+    // Runs `change` on the view and tells `own`, then every other property the view
+    // reported changed meanwhile.
+    void changeInView(std::initializer_list<DISPID> own, const std::function<void()>& change);
+    void tell(const std::vector<DISPID>& dispids);
+    HRESULT putZoom(double zoom, double& keptX, double& keptY, bool xAxis, bool yAxis,
+                    std::initializer_list<DISPID> own);
+    HRESULT putPan(LONG pixels, long& kept, bool xAxis, DISPID own);
     KvTable* boundTable() const;
     HRESULT runOnTable(const char* name, int command);
     std::string resolveFile(const std::string& name) const;
@@ -382,10 +450,15 @@ private:
 
     KvBaseView* m_view = nullptr;
     KvConnection* m_viewConnection = nullptr;
-    // Parameter values put (or changed in a view) by name, applied to every new view.
+    // Parameter values put (or changed in a view) by name, applied to every new view, and
+    // the values the current view started with: a value back at its start is not kept.
     std::map<std::string, KvVal> m_keptParams;
     std::map<std::string, KvVal> m_initialParams;
     std::vector<PendingSlot> m_keptSlots;
+    // What each parameter and slot of the map accepted in the last view.
+    std::map<std::string, KvParamRule> m_learnedRules;
+    // While the base itself changes its view: the properties the view reported changed.
+    std::vector<DISPID>* m_heard = nullptr;
 
     bool m_continuousIndicate = false;
     bool m_hoverIndicate = false;
@@ -409,6 +482,7 @@ private:
     KvViewColors m_colors;
 
     std::vector<std::string> m_files;
+    std::optional<std::vector<std::string>> m_filesBeforeLoad;
     std::string m_helpFile;
     std::string m_browserScript;
     std::string m_browserComponent;
@@ -417,7 +491,7 @@ private:
     Kv3DSettings m_3d;
 
     bool m_untrusted = false;
-    bool m_dirty = false;
+    bool m_changed = false;
 };
 
 template <class Body>

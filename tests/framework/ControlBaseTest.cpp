@@ -1,6 +1,7 @@
-// The control base through a test control: binding names, values kept for the next view,
-// colours, colouring by a field, the 3D store, property notifications and the error
-// convention.
+// The control base through a test control: binding names, values kept for the next view
+// and checked while there is none, zoom and pan bounds, colours, colouring by a field, the
+// 3D store, property notifications, the error convention and its numbered texts, and the
+// text of missing values.
 #include "host/KvColorScale.h"
 #include "host/KvPictureObject.h"
 #include "host/KvResourceLibrary.h"
@@ -8,6 +9,10 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"
+
+#include <cfloat>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -376,6 +381,265 @@ TEST_F(ControlTest, ErrorsNameTheControlsClassAndInterface) {
     CComBSTR source;
     info->GetSource(&source);
     EXPECT_EQ(source.ToUtf8(), CLSID_TestControl.ToString());
+}
+
+// ---- Zoom and pan, kept values, checks while no view exists ----
+
+TEST_F(ControlTest, ZoomAndPanOutsideTheViewsBoundsAreRefusedWithOrWithoutAView) {
+    struct Case {
+        const char* what;
+        std::function<HRESULT(CTestControl&)> put;
+    };
+    const Case refused[] = {
+        {"zoom above the bound", [](CTestControl& c) { return c.put_ZoomScale(2e6); }},
+        {"X zoom below the bound", [](CTestControl& c) { return c.put_ZoomXScale(1e-7); }},
+        {"infinite Y zoom",
+         [](CTestControl& c) { return c.put_ZoomYScale(std::numeric_limits<double>::infinity()); }},
+        {"zoom not a number",
+         [](CTestControl& c) { return c.put_ZoomScale(std::numeric_limits<double>::quiet_NaN()); }},
+        {"negative zoom", [](CTestControl& c) { return c.put_ZoomXScale(-2.0); }},
+        {"X pan above the bound", [](CTestControl& c) { return c.put_PanX(2'000'000'000); }},
+        {"Y pan below the bound", [](CTestControl& c) { return c.put_PanY(-1'500'000'000); }},
+    };
+    const auto expectUntouched = [&](const char* what) {
+        double zoom = 0;
+        LONG pan = -1;
+        control->get_ZoomXScale(&zoom);
+        EXPECT_EQ(zoom, 1.0) << what;
+        control->get_ZoomYScale(&zoom);
+        EXPECT_EQ(zoom, 1.0) << what;
+        control->get_PanX(&pan);
+        EXPECT_EQ(pan, 0) << what;
+        control->get_PanY(&pan);
+        EXPECT_EQ(pan, 0) << what;
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.put(*control), E_INVALIDARG) << c.what;
+        const std::string text = errorText();
+        EXPECT_TRUE(text.find("zoom scale") != std::string::npos ||
+                    text.find("pan") != std::string::npos)
+            << c.what << ": " << text;
+        expectUntouched(c.what);
+    }
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK) << "nothing refused reaches the new view";
+    ASSERT_NE(control->View(), nullptr);
+    expectUntouched("the new view");
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.put(*control), E_INVALIDARG) << c.what;
+        expectUntouched(c.what);
+    }
+
+    // The bounds themselves are taken, with a view and without.
+    EXPECT_EQ(control->put_ZoomXScale(1e6), S_OK);
+    EXPECT_EQ(control->put_PanY(-1'000'000'000), S_OK);
+    EXPECT_EQ(view().ZoomXScale(), 1e6);
+    EXPECT_EQ(view().PanY(), -1'000'000'000);
+    ASSERT_EQ(bind(""), S_OK);
+    EXPECT_EQ(control->put_ZoomYScale(1e-6), S_OK);
+    EXPECT_EQ(control->put_PanX(1'000'000'000), S_OK);
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(view().ZoomXScale(), 1e6);
+    EXPECT_EQ(view().ZoomYScale(), 1e-6);
+    EXPECT_EQ(view().PanX(), 1'000'000'000);
+    EXPECT_EQ(view().PanY(), -1'000'000'000);
+}
+
+// A control whose hook told of a new view fails once, as a control's own set-up may.
+class FailingOnceControl : public CTestControl {
+public:
+    void ViewMade() override {
+        if (failures > 0) {
+            --failures;
+            throw KvError("?The view could not be set up", "Test");
+        }
+    }
+    int failures = 1;
+};
+
+TEST_F(ControlTest, AViewThatFailsToBeSetUpIsNotKeptAndTheKeptValuesStay) {
+    CComObject<FailingOnceControl>* made = nullptr;
+    ASSERT_EQ(CComObject<FailingOnceControl>::CreateInstance(&made), S_OK);
+    CComPtr<FailingOnceControl> failing = made;
+    failing->SetDataPool(pool);
+    ASSERT_EQ(failing->PutProp(kPointSize, 2.5), S_OK);
+    ASSERT_EQ(failing->put_PanX(30), S_OK);
+
+    EXPECT_EQ(failing->PutPropData(CComBSTR::FromUtf8("Cars Weight Cylinders")), E_FAIL);
+    EXPECT_NE(errorText().find("could not be set up"), std::string::npos);
+    EXPECT_EQ(failing->View(), nullptr);
+    double size = 0;
+    EXPECT_EQ(failing->GetProp(kPointSize, &size), S_OK);
+    EXPECT_EQ(size, 2.5);
+
+    ASSERT_EQ(failing->PutPropData(CComBSTR::FromUtf8("Cars Weight Cylinders")), S_OK);
+    ASSERT_NE(failing->View(), nullptr);
+    const auto& made2 = dynamic_cast<KvTestView&>(*failing->View());
+    EXPECT_EQ(made2.pointSize, 2.5);
+    EXPECT_EQ(made2.PanX(), 30);
+}
+
+TEST_F(ControlTest, AValueSetBackToItsStartInTheViewIsNotCarriedOver) {
+    ASSERT_EQ(control->PutProp(kTrend, SHORT{2}), S_OK);
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(view().trend, 2);
+    view().SetParameter(KvTestView::Param_Trend, 1);
+    view().SetParameter(KvTestView::Param_PointSize, 4.0);
+
+    ASSERT_EQ(bind("Cars \"Miles per gallon\" Weight"), S_OK);
+    EXPECT_EQ(view().trend, 1) << "the value the view was set back to";
+    EXPECT_EQ(view().pointSize, 4.0);
+}
+
+// The parameter map of the test control with what each entry accepts.
+const KvParamMapEntry kRuledMap[] = {
+    {KvTestView::Param_PointSize, kPointSize, KvParamRule::Real(0.1, 50)},
+    {KvTestView::Param_Trend, kTrend, KvParamRule::Choice(3)},
+    {KvTestView::Slot_GlyphSize, kGlyphSize, KvParamRule::Slot(KvDatatypeReal)},
+    {nullptr, 0},
+};
+
+struct PutCase {
+    DISPID dispid;
+    double value;
+    HRESULT expected;
+};
+
+TEST_F(ControlTest, PutsWithoutAViewAreCheckedByTheRulesTheMapGives) {
+    control->SetControlSettings(kRuledMap, 15, {2, 0, 1, 1}, 185, "?Test control", 186);
+    const PutCase cases[] = {
+        {kPointSize, 25.0, S_OK},         {kPointSize, 500.0, E_INVALIDARG},
+        {kPointSize, 0.05, E_INVALIDARG}, {kTrend, 2, S_OK},
+        {kTrend, 3, E_INVALIDARG},        {kTrend, -1, E_INVALIDARG},
+        {kTrend, 1.5, E_INVALIDARG},
+    };
+    for (const PutCase& c : cases) {
+        double before = 0;
+        control->GetProp(c.dispid, &before);
+        EXPECT_EQ(control->PutProp(c.dispid, c.value), c.expected) << c.dispid << " " << c.value;
+        double after = 0;
+        control->GetProp(c.dispid, &after);
+        EXPECT_EQ(after, c.expected == S_OK ? c.value : before) << c.dispid << " " << c.value;
+    }
+
+    // A slot's field must be in the bound table and of a type the slot takes.
+    CComBSTR table = CComBSTR::FromUtf8("Cars");
+    ASSERT_EQ(control->VuPut_TableName(0, table), S_OK);
+    EXPECT_EQ(control->PutSlot(kGlyphSize, CComBSTR::FromUtf8("Horsepower"), 0), E_INVALIDARG);
+    EXPECT_NE(errorText().find("Horsepower"), std::string::npos);
+    EXPECT_EQ(control->PutSlot(kGlyphSize, CComBSTR::FromUtf8("Cylinders"), 0), E_INVALIDARG);
+    EXPECT_EQ(control->PutSlot(kGlyphSize, CComBSTR::FromUtf8("Weight"), 0), S_OK);
+    CComBSTR slot;
+    control->GetSlot(kGlyphSize, &slot);
+    EXPECT_EQ(slot.ToUtf8(), "Weight");
+}
+
+TEST_F(ControlTest, PutsWithoutAViewAreCheckedAsTheLastViewOrTheInitialValueSays) {
+    // Before any view, only the kind of the initial value is known: the point size is a
+    // number, the trend is not known at all.
+    EXPECT_EQ(control->PutProp(kPointSize, std::numeric_limits<double>::quiet_NaN()), E_INVALIDARG);
+    EXPECT_EQ(control->PutProp(kTrend, SHORT{7}), S_OK);
+    SHORT trend = 0;
+    control->GetProp(kTrend, &trend);
+    EXPECT_EQ(trend, 7);
+
+    // The view refuses the trend: it keeps its own, and the control no longer answers or
+    // keeps the refused value.
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    EXPECT_EQ(view().trend, 1);
+    control->GetProp(kTrend, &trend);
+    EXPECT_EQ(trend, 1);
+
+    // Once a view was made, its parameters' rules hold while there is none.
+    ASSERT_EQ(bind(""), S_OK);
+    ASSERT_EQ(control->View(), nullptr);
+    control->GetProp(kTrend, &trend);
+    EXPECT_NE(trend, 7);
+    const PutCase cases[] = {
+        {kTrend, 7, E_INVALIDARG},
+        {kTrend, 2, S_OK},
+        {kPointSize, 500.0, E_INVALIDARG},
+        {kPointSize, 0.5, S_OK},
+    };
+    for (const PutCase& c : cases) {
+        EXPECT_EQ(control->PutProp(c.dispid, c.value), c.expected) << c.dispid << " " << c.value;
+    }
+    control->GetProp(kTrend, &trend);
+    EXPECT_EQ(trend, 2);
+    CComBSTR table = CComBSTR::FromUtf8("Cars");
+    ASSERT_EQ(control->VuPut_TableName(0, table), S_OK);
+    EXPECT_EQ(control->PutSlot(kGlyphSize, CComBSTR::FromUtf8("Horsepower"), 0), E_INVALIDARG);
+    EXPECT_EQ(control->PutSlot(kGlyphSize, CComBSTR::FromUtf8("Cylinders"), 0), S_OK);
+}
+
+// ---- Colouring, texts, missing values ----
+
+TEST_F(ControlTest, ColorByMovingToAnotherTableUncoloursTheFirst) {
+    KvLoadedTable bikes;
+    bikes.name = "Bikes";
+    bikes.rows = 3;
+    KvLoadedColumn price;
+    price.name = "Price";
+    price.type = KvDatatypeReal;
+    price.reals = {300, 900, 2500};
+    bikes.columns.push_back(std::move(price));
+    KvTable* bikesTable = pool.Adopt(std::move(bikes));
+
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Cars Weight")), S_OK);
+    EXPECT_FALSE(cars->Color()[5].IsNoColor());
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Cars Weight Bikes Price")), S_OK);
+    EXPECT_FALSE(cars->Color()[5].IsNoColor()) << "a table still named keeps its colours";
+    EXPECT_FALSE(bikesTable->Color()[2].IsNoColor());
+
+    EXPECT_EQ(put("ColorBy", CComVariant(u"Bikes Price")), S_OK);
+    for (int row = 0; row < cars->Length(); ++row) {
+        EXPECT_TRUE(cars->Color()[static_cast<std::size_t>(row)].IsNoColor()) << row;
+    }
+    EXPECT_FALSE(bikesTable->Color()[2].IsNoColor());
+}
+
+TEST_F(ControlTest, TheBasesErrorTextsAreNumberedTextsOfTheResourceLibrary) {
+    EXPECT_EQ(control->put_SelectorShape(7), E_INVALIDARG);
+    EXPECT_EQ(errorText(), "A selector shape is 0 to 4, not 7");
+    EXPECT_EQ(control->PutProp(0x999, 1.0), E_INVALIDARG);
+    EXPECT_EQ(errorText(), "No view parameter has the member id 2457");
+
+    KvResourceLibrary::UseNone();
+    EXPECT_EQ(control->put_SelectorShape(7), E_INVALIDARG);
+    EXPECT_EQ(errorText(), "?A selector shape is 0 to 4, not 7");
+    EXPECT_EQ(control->put_ZoomScale(0.0), E_INVALIDARG);
+    EXPECT_EQ(errorText(), "?A zoom scale must be greater than 0");
+    KvResourceLibrary::UseDefaultLocation();
+}
+
+TEST_F(ControlTest, TheMissingLabelIsWhatTheViewShowsForAMissingValue) {
+    KvLoadedTable gaps;
+    gaps.name = "Gaps";
+    gaps.rows = 3;
+    KvLoadedColumn x;
+    x.name = "x";
+    x.type = KvDatatypeReal;
+    x.reals = {1, -DBL_MAX, 3};
+    KvLoadedColumn y = x;
+    y.name = "y";
+    y.reals = {4, 5, 6};
+    gaps.columns.push_back(std::move(x));
+    gaps.columns.push_back(std::move(y));
+    pool.Adopt(std::move(gaps));
+
+    EXPECT_EQ(put("MissingLabel", CComVariant(u"n/a")), S_OK);
+    EXPECT_EQ(put("ShowMissing", CComVariant(false)), S_OK);
+    ASSERT_EQ(bind("Gaps x y"), S_OK);
+    EXPECT_EQ(view().DetailLines(1), (std::vector<std::string>{"x: n/a", "y: 5"}));
+    EXPECT_FALSE(view().ShowMissing());
+
+    EXPECT_EQ(put("MissingLabel", CComVariant(u"--")), S_OK);
+    EXPECT_EQ(put("ShowMissing", CComVariant(true)), S_OK);
+    EXPECT_EQ(view().DetailLines(1)[0], "x: --");
+    EXPECT_TRUE(view().ShowMissing());
+
+    // Without a label of its own the view shows the resource text.
+    EXPECT_EQ(put("MissingLabel", CComVariant(u"")), S_OK);
+    EXPECT_EQ(view().DetailLines(1)[0], "x: " + KvResourceText(9020, "?(missing)"));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The view wrapper and the control window: messages routed to the base and the view, the
-// menu host's six operations, the control's own menu items, and parameter changes
-// published to property pages.
+// menu host's six operations, the control's own menu items, parameter changes published to
+// property pages, and changes made in the view told to the control as property changes.
 #include "framework/KvControlWindow.h"
 #include "host/KvDialogImpl.h"
 #include "host/KvTransaction.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/MemoryStream.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Paint.h"
@@ -11,9 +13,14 @@
 #include "platform/win/Window.h"
 #include "tests/framework/ControlFixture.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr DISPID kPointSize = 0x52;
+constexpr DISPID kTrend = 0x4D;
+constexpr DISPID kGlyphSize = 0x3F3;
 
 class WindowTest : public ControlTest {
 protected:
@@ -296,6 +303,89 @@ TEST_F(ControlTest, ParameterChangesArePublishedExceptInsideAnUnnamedTransaction
     }
     EXPECT_EQ(page.notices.size(), 2u);
     EXPECT_EQ(view().pointSize, 4.0);
+}
+
+class RecordingSink : public IPropertyNotifySink {
+public:
+    virtual ~RecordingSink() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
+            *object = static_cast<IPropertyNotifySink*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnChanged(DISPID id) override {
+        changed.push_back(id);
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
+    std::vector<DISPID> changed;
+};
+
+TEST_F(WindowTest, ChangesMadeInTheViewAreChangesOfTheControlsProperties) {
+    const HWND hwnd = open();
+    RecordingSink sink;
+    CComPtr<IConnectionPoint> point;
+    ASSERT_EQ(control->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    CComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)),
+              S_OK);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<DISPID> told;
+    };
+    const Case cases[] = {
+        {"a property page's edit",
+         [&] {
+             KvTransaction page(nullptr);
+             view().SetParameter(KvTestView::Param_Trend, 0);
+         },
+         {kTrend}},
+        {"the wheel",
+         [&] { SendMessage(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(60, 40)); },
+         {252, 39, 253, 40, 41}},
+        {"a menu command",
+         [&] { view().DoMenuItem(KvBaseView::CmdResetZoom); },
+         {252, 39, 253, 40, 41}},
+        {"undo", [&] { KvSession::Default()->Undo(); }, {252, 39, 253, 40, 41}},
+        {"a slot bound in the view",
+         [&] { view().BindSlot(KvTestView::Slot_GlyphSize, "Weight"); },
+         {kGlyphSize}},
+    };
+    for (const Case& c : cases) {
+        CComPtr<IStream> stream;
+        ASSERT_EQ(MemoryStream::Create(&stream), S_OK);
+        ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
+        ASSERT_EQ(persist->IsDirty(), S_FALSE) << c.what;
+        EXPECT_FALSE(control->IsModified()) << c.what;
+        sink.changed.clear();
+
+        c.change();
+        EXPECT_EQ(persist->IsDirty(), S_OK) << c.what;
+        EXPECT_TRUE(control->IsModified()) << c.what;
+        std::vector<DISPID> told = sink.changed;
+        std::sort(told.begin(), told.end());
+        std::vector<DISPID> expected = c.told;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(told, expected) << c.what;
+    }
+
+    // A put through the base tells each property once, the put one first.
+    sink.changed.clear();
+    EXPECT_EQ(control->put_ZoomScale(2.0), S_OK);
+    EXPECT_EQ(sink.changed, (std::vector<DISPID>{39, 252, 253}));
+    sink.changed.clear();
+    EXPECT_EQ(control->PutProp(kTrend, SHORT{2}), S_OK);
+    EXPECT_EQ(sink.changed, std::vector<DISPID>{kTrend});
+    point->Unadvise(cookie);
 }
 
 } // namespace
