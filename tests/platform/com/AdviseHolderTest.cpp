@@ -119,9 +119,9 @@ TEST(OleAdviseHolder, TellsEverySinkInOrderAndForgetsUnadvisedOnes) {
 }
 
 TEST(OleAdviseHolder, RefusesNullsAndLetsASinkUnadviseWhileTold) {
+    RecordingSink sink;
     CComPtr<IOleAdviseHolder> holder;
     ASSERT_EQ(CreateOleAdviseHolder(&holder), S_OK);
-    RecordingSink sink;
     DWORD cookie = 7;
     EXPECT_EQ(holder->Advise(nullptr, &cookie), E_INVALIDARG);
     EXPECT_EQ(cookie, 0u);
@@ -137,9 +137,9 @@ TEST(OleAdviseHolder, RefusesNullsAndLetsASinkUnadviseWhileTold) {
 }
 
 TEST(OleAdviseHolder, EnumAdviseListsTheConnections) {
+    RecordingSink sink;
     CComPtr<IOleAdviseHolder> holder;
     ASSERT_EQ(CreateOleAdviseHolder(&holder), S_OK);
-    RecordingSink sink;
     DWORD cookie = 0;
     ASSERT_EQ(holder->Advise(&sink, &cookie), S_OK);
     CComPtr<IEnumSTATDATA> list;
@@ -158,12 +158,12 @@ TEST(OleAdviseHolder, EnumAdviseListsTheConnections) {
 }
 
 TEST(DataAdviseHolder, SendsTheDataOfEachSinksFormatOrNoneWhenAskedForNone) {
-    CComPtr<IDataAdviseHolder> holder;
-    ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
     FakeData data;
     RecordingSink withData;
     RecordingSink noData;
     RecordingSink unknownFormat;
+    CComPtr<IDataAdviseHolder> holder;
+    ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
     DWORD cookie = 0;
     FORMATETC png = Format(0xC000);
     FORMATETC other = Format(CF_TEXT);
@@ -182,12 +182,13 @@ TEST(DataAdviseHolder, SendsTheDataOfEachSinksFormatOrNoneWhenAskedForNone) {
 }
 
 TEST(DataAdviseHolder, PrimeFirstAndOnlyOnce) {
+    FakeData data;
+    RecordingSink primedOnce;
+    RecordingSink once;
     CComPtr<IDataAdviseHolder> holder;
     ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
-    FakeData data;
     FORMATETC png = Format(0xC000);
 
-    RecordingSink primedOnce;
     DWORD cookie = 9;
     ASSERT_EQ(holder->Advise(&data, &png, ADVF_PRIMEFIRST | ADVF_ONLYONCE, &primedOnce, &cookie),
               S_OK);
@@ -195,7 +196,6 @@ TEST(DataAdviseHolder, PrimeFirstAndOnlyOnce) {
     EXPECT_EQ(primedOnce.calls.size(), 1u);
     EXPECT_EQ(primedOnce.refs, 0u);
 
-    RecordingSink once;
     ASSERT_EQ(holder->Advise(&data, &png, ADVF_ONLYONCE, &once, &cookie), S_OK);
     holder->SendOnDataChange(&data, 0, 0);
     holder->SendOnDataChange(&data, 0, 0);
@@ -205,10 +205,10 @@ TEST(DataAdviseHolder, PrimeFirstAndOnlyOnce) {
 }
 
 TEST(DataAdviseHolder, KeepsItsOwnCopyOfATargetDevice) {
-    CComPtr<IDataAdviseHolder> holder;
-    ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
     FakeData data;
     RecordingSink sink;
+    CComPtr<IDataAdviseHolder> holder;
+    ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
     std::vector<BYTE> device(sizeof(DVTARGETDEVICE) + 4, 0x5A);
     auto* td = reinterpret_cast<DVTARGETDEVICE*>(device.data());
     td->tdSize = static_cast<DWORD>(device.size());
