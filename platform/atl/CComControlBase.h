@@ -118,6 +118,8 @@ public:
     bool m_bUIActive = false;
     // Where the site last placed the control (pixels of the site's window).
     RECT m_rcPos{};
+    // How deep the container's IOleControl::FreezeEvents calls nest: events wait while it
+    // is above 0. The controls' event interface carries no events, so nothing waits yet.
     LONG m_nFreezeEvents = 0;
 
     CComPtr<IOleClientSite> m_spClientSite;
