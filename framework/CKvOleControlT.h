@@ -1,8 +1,8 @@
 // CKvOleControlT<T>: what every control of the module gives the template library's control
 // base (CComControl): its window, made with KvControlWindow as a child of the container's
 // window (or top-level for a host of its own), its picture drawn whole into a device context
-// by KvViewPainter, and the properties verb, which shows the container's property frame when
-// it has one and the control's own pages otherwise.
+// by KvViewPainter, and the property frame that the properties verb and the control's
+// ShowPropertyPages open: the container's when it has one, else ours over the control's pages.
 //
 // T derives from it after CKvBaseCOMT<T>: bases go in reverse order, so the window, whose
 // messages reach the control base, goes while the control base is still there. T's
@@ -10,6 +10,7 @@
 #pragma once
 
 #include "framework/KvControlWindow.h"
+#include "framework/KvPropertyFrame.h"
 #include "framework/KvViewPainter.h"
 #include "platform/atl/CComControl.h"
 
@@ -37,9 +38,13 @@ public:
     HRESULT DrawControl(HDC dc, const RECT& bounds) override {
         return KvViewPainter::Draw(static_cast<T&>(*this), dc, bounds);
     }
-    HRESULT ShowControlProperties() override {
-        const HRESULT hr = this->ShowSitePropertyFrame();
-        return SUCCEEDED(hr) ? hr : static_cast<T&>(*this).ShowPropertyPages();
+    HRESULT ShowControlProperties() override { return static_cast<T&>(*this).ShowPropertyPages(); }
+    // The container's property frame when its site offers one, else a frame of ours over the
+    // control's window with the control's pages, titled with the control's text.
+    HRESULT ShowPropertyFrame() {
+        T& control = static_cast<T&>(*this);
+        return KvPropertyFrame::Show(control.GetUnknown(), this->m_spClientSite, this->m_hWnd,
+                                     control.ControlText());
     }
     // The picture changed: the window repaints, or the view sink is told; the data sinks
     // get the new picture.

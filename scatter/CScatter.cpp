@@ -80,8 +80,7 @@ HRESULT CScatter::ManufactureView() {
 }
 
 HRESULT CScatter::ShowPropertyPages() {
-    return KvReportError(*ControlClsid(), *ControlIid(), E_NOTIMPL,
-                         "This host has no frame to show property pages in");
+    return ShowPropertyFrame();
 }
 
 std::string CScatter::transformName(DISPID dispid) {

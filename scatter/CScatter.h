@@ -8,6 +8,7 @@
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
 #include "framework/CKvOleControlT.h"
+#include "host/KvPageClsids.h"
 #include "host/KvPersistPropertyBagImpl.h"
 #include "host/KvPersistStorageImpl.h"
 #include "host/KvPersistStreamInitImpl.h"
@@ -20,6 +21,7 @@
 #include "platform/atl/IOleInPlaceActiveObjectImpl.h"
 #include "platform/atl/IOleInPlaceObjectWindowlessImpl.h"
 #include "platform/atl/IOleObjectImpl.h"
+#include "platform/atl/IProvideClassInfo2Impl.h"
 #include "platform/atl/IQuickActivateImpl.h"
 #include "platform/atl/ISpecifyPropertyPagesImpl.h"
 #include "platform/atl/ISupportErrorInfoImpl.h"
@@ -27,31 +29,34 @@
 #include "platform/atl/InterfaceMap.h"
 #include "platform/atl/PropertyMap.h"
 #include "platform/typelib/OrrelGuids.h"
+#include "platform/typelib/OrrelTypeLib.h"
 #include "scatter/KvScatterPlotFace.h"
 
 #include <span>
 #include <string>
 
-class CScatter : public CComObjectRootEx<CComSingleThreadModel>,
-                 public KvScatterPlotFace,
-                 public CKvBaseCOMT<CScatter>,
-                 public CKvOleControlT<CScatter>,
-                 public KvPersistStorageImpl<CScatter>,
-                 public KvPersistStreamInitImpl<CScatter>,
-                 public IQuickActivateImpl<CScatter>,
-                 public IOleControlImpl<CScatter>,
-                 public IOleObjectImpl<CScatter>,
-                 public IOleInPlaceActiveObjectImpl<CScatter>,
-                 public IViewObjectExImpl<CScatter>,
-                 public IOleInPlaceObjectWindowlessImpl<CScatter>,
-                 public IDataObjectImpl<CScatter>,
-                 public ISupportErrorInfoImpl<&IID_IKvScatterPlot2, &IID_IKvScatterPlot>,
-                 public IConnectionPointContainerImpl<CScatter>,
-                 public ISpecifyPropertyPagesImpl<CScatter>,
-                 public IPropertyNotifySinkCP<CScatter>,
-                 public CKvObjectSafety<CScatter>,
-                 public KvPersistPropertyBagImpl<CScatter>,
-                 public CComCoClass<CScatter, &CLSID_KvScatterPlotTool> {
+class CScatter
+    : public CComObjectRootEx<CComSingleThreadModel>,
+      public KvScatterPlotFace,
+      public CKvBaseCOMT<CScatter>,
+      public CKvOleControlT<CScatter>,
+      public KvPersistStorageImpl<CScatter>,
+      public KvPersistStreamInitImpl<CScatter>,
+      public IQuickActivateImpl<CScatter>,
+      public IOleControlImpl<CScatter>,
+      public IOleObjectImpl<CScatter>,
+      public IOleInPlaceActiveObjectImpl<CScatter>,
+      public IViewObjectExImpl<CScatter>,
+      public IOleInPlaceObjectWindowlessImpl<CScatter>,
+      public IDataObjectImpl<CScatter>,
+      public IProvideClassInfo2Impl<&CLSID_KvScatterPlotTool, &IID_IKvEventSource, &OrrelTypeLib>,
+      public ISupportErrorInfoImpl<&IID_IKvScatterPlot2, &IID_IKvScatterPlot>,
+      public IConnectionPointContainerImpl<CScatter>,
+      public ISpecifyPropertyPagesImpl<CScatter>,
+      public IPropertyNotifySinkCP<CScatter>,
+      public CKvObjectSafety<CScatter>,
+      public KvPersistPropertyBagImpl<CScatter>,
+      public CComCoClass<CScatter, &CLSID_KvScatterPlotTool> {
 public:
     static const KvParamMapEntry kParamMap[];
     static constexpr SIZE kNaturalExtent{400, 300};
@@ -85,6 +90,8 @@ public:
     COM_INTERFACE_ENTRY(IPersistStreamInit)
     COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
     COM_INTERFACE_ENTRY(IDataObject)
+    COM_INTERFACE_ENTRY(IProvideClassInfo)
+    COM_INTERFACE_ENTRY(IProvideClassInfo2)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
     COM_INTERFACE_ENTRY(IPersistPropertyBag)
@@ -94,8 +101,8 @@ public:
 
     // Files and Data first, so a loaded control binds its fields before the view's options.
     BEGIN_PROP_MAP(CScatter)
-    PROP_ENTRY("Files", 0x30, CLSID_NULL)
-    PROP_ENTRY("Data", 0x1, CLSID_NULL)
+    PROP_ENTRY("Files", 0x30, CLSID_KvDataPage)
+    PROP_ENTRY("Data", 0x1, CLSID_KvDataPage)
     PROP_ENTRY("ShowUnselected", 0x39, CLSID_ScatPPg)
     PROP_ENTRY("HighlightedSize", 0x4C, CLSID_ScatPPg)
     PROP_ENTRY("TrendLine", 0x4D, CLSID_ScatPPg)
@@ -105,11 +112,11 @@ public:
     PROP_ENTRY("PointSize", 0x52, CLSID_ScatPPg)
     PROP_ENTRY("XTransform", 0x53, CLSID_ScatPPg)
     PROP_ENTRY("YTransform", 0x54, CLSID_ScatPPg)
-    PROP_ENTRY("ColorBy", 0x25, CLSID_NULL)
-    PROP_ENTRY("ColorScale", 0x26, CLSID_NULL)
-    PROP_ENTRY("ContinuousIndicate", 0x70, CLSID_NULL)
-    PROP_ENTRY("BrowserComponent", 0x144, CLSID_NULL)
-    PROP_ENTRY("BrowserScript", 0x143, CLSID_NULL)
+    PROP_ENTRY("ColorBy", 0x25, CLSID_KvColorPage)
+    PROP_ENTRY("ColorScale", 0x26, CLSID_KvColorPage)
+    PROP_ENTRY("ContinuousIndicate", 0x70, CLSID_KvViewPage)
+    PROP_ENTRY("BrowserComponent", 0x144, CLSID_KvDataPage)
+    PROP_ENTRY("BrowserScript", 0x143, CLSID_KvDataPage)
     PROP_ENTRY("ZoomScale", 0x27, CLSID_ScatPPg)
     PROP_ENTRY("PanX", 0x28, CLSID_ScatPPg)
     PROP_ENTRY("PanY", 0x29, CLSID_ScatPPg)

@@ -51,7 +51,11 @@ HRESULT CTestControl::ManufactureView() {
     });
 }
 
+// Counts the times the control's own pages would be shown, after the container's frame.
 HRESULT CTestControl::ShowPropertyPages() {
+    if (SUCCEEDED(ShowSitePropertyFrame())) {
+        return S_OK;
+    }
     ++pagesShown;
     return S_OK;
 }

@@ -1,16 +1,22 @@
 // The scatter plot embedded by a container: in-place in the container's window, drawn into
 // the container's image with its points where the data puts them (before and after its
-// window goes), handed over as PNG, its property-notify sink told of puts, its page list,
-// and every interface of its table.
+// window goes), handed over as PNG, its property-notify sink told of puts, its page list and
+// property frame, its class information, and every interface of its table.
+#include "framework/KvPropertyFrame.h"
 #include "host/CKvDataPoolClient.h"
 #include "platform/atl/AtlPicture.h"
 #include "platform/atl/CComObject.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/TaskMem.h"
+#include "platform/ole/PropertyFrame.h"
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/InjectInput.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "scatter/CScatter.h"
 #include "scatter/KvScatter.h"
 #include "tests/platform/atl/TestContainer.h"
+#include "tests/platform/ole/TestPropertyPage.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -171,13 +177,70 @@ TEST_F(ScatterEmbedding, QuickActivatedPropertySinkHearsPuts) {
               container.propertySink.changed.end());
 }
 
-TEST_F(ScatterEmbedding, ThePageListNamesTheScatterPageOnce) {
+TEST_F(ScatterEmbedding, ThePageListIsTheMapsPagesInOrderOfFirstUse) {
     CAUUID pages{};
     ASSERT_EQ(face<ISpecifyPropertyPages>()->GetPages(&pages), S_OK);
     const std::vector<CLSID> listed(pages.pElems, pages.pElems + pages.cElems);
     CoTaskMemFree(pages.pElems);
-    EXPECT_EQ(listed, AtlPropertyPages(CScatter::GetPropertyMap()));
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), CLSID_ScatPPg), 1);
+    const std::vector<CLSID> expected = {CLSID_KvDataPage, CLSID_ScatPPg, CLSID_KvColorPage,
+                                         CLSID_KvViewPage};
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ScatterEmbedding, ThePropertiesVerbShowsTheContainersFrameElseOursWithThePagesThatExist) {
+    test_pages::Journal journal;
+    std::string title;
+    std::vector<std::string> tabs;
+    HeadlessBackend::Default().SetDialogRunner([&](HWND frame) {
+        char text[80] = {};
+        GetWindowText(frame, text, sizeof text);
+        title = text;
+        for (int id = PropertyFrame::kFirstTabId; GetDlgItem(frame, id) != nullptr; ++id) {
+            GetDlgItemText(frame, id, text, sizeof text);
+            tabs.push_back(text);
+        }
+        ClickDlgItem(frame, static_cast<int>(IDCANCEL));
+    });
+    struct Cleanup {
+        ~Cleanup() { HeadlessBackend::Default().ResetProgram(); }
+    } cleanup;
+
+    EXPECT_EQ(object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr),
+              REGDB_E_CLASSNOTREG)
+        << "no page of the list exists in this process";
+    EXPECT_TRUE(title.empty());
+
+    auto* factory = new test_pages::PageFactory("Scatter Plot", journal);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_ScatPPg, factory, &cookie), S_OK);
+    factory->Release();
+    EXPECT_EQ(object()->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(title, "Scatter Plot Properties");
+    EXPECT_EQ(journal.locale, KvPropertyFrame::kUserDefaultLocale)
+        << "without a container, the user's locale";
+    EXPECT_EQ(tabs, std::vector<std::string>{"Scatter Plot"}) << "the host pages are left out";
+    EXPECT_NE(std::find(journal.events.begin(), journal.events.end(), "Scatter Plot objects 1"),
+              journal.events.end())
+        << "the page edits the control";
+
+    title.clear();
+    ASSERT_EQ(object()->SetClientSite(container.ClientSite()), S_OK);
+    container.site.propertyFrameResult = S_OK;
+    EXPECT_EQ(control->ShowPropertyPages(), S_OK);
+    EXPECT_TRUE(title.empty()) << "the container showed its own frame";
+    ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+}
+
+TEST_F(ScatterEmbedding, ClassInfoNamesTheScatterPlotClassAndItsEventSource) {
+    CComPtr<ITypeInfo> info;
+    ASSERT_EQ(face<IProvideClassInfo2>()->GetClassInfo(&info), S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(BstrToUtf8(name), "KvScatterPlotTool");
+    SysFreeString(name);
+    GUID source{};
+    ASSERT_EQ(face<IProvideClassInfo2>()->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_EQ(source, IID_IKvEventSource);
 }
 
 TEST_F(ScatterEmbedding, EveryInterfaceOfTheTableAnswers) {
@@ -203,6 +266,8 @@ TEST_F(ScatterEmbedding, EveryInterfaceOfTheTableAnswers) {
                           &IID_IPersistStreamInit,
                           &IID_ISpecifyPropertyPages,
                           &IID_IDataObject,
+                          &IID_IProvideClassInfo,
+                          &IID_IProvideClassInfo2,
                           &IID_ISupportErrorInfo,
                           &IID_IConnectionPointContainer,
                           &IID_IPersistPropertyBag,
