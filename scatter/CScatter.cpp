@@ -8,6 +8,7 @@
 #include "platform/com/SafeArray.h"
 #include "scatter/KvScatter.h"
 
+#include <cfloat>
 #include <charconv>
 #include <sstream>
 
@@ -33,21 +34,23 @@ KvRef<KvVariable> boundField(const CScatter& control, std::size_t index) {
 } // namespace
 
 // "Show Unselected" is listed too: ShowUnselected reaches the view's parameter through it.
+// Each entry's rule is what the view declares (the jitter counts as the view bounds them), so
+// a put is checked the same way before the first view exists.
 const KvParamMapEntry CScatter::kParamMap[] = {
-    {Scatter::Param_HighlightedSize, 0x4C},
-    {Scatter::Param_Trend, 0x4D},
-    {Scatter::Param_TrendSmooth, 0x4E},
-    {Scatter::Param_XJitters, kXJitters},
-    {Scatter::Param_YJitters, kYJitters},
-    {Scatter::Param_PointSize, 0x52},
-    {Scatter::Param_XTransform, kXTransform},
-    {Scatter::Param_YTransform, kYTransform},
-    {Scatter::Param_LinkedScaling, 0x3F0},
+    {Scatter::Param_HighlightedSize, 0x4C, KvParamRule::Choice(4)},
+    {Scatter::Param_Trend, 0x4D, KvParamRule::Choice(7)},
+    {Scatter::Param_TrendSmooth, 0x4E, KvParamRule::Real(-DBL_MAX, DBL_MAX)},
+    {Scatter::Param_XJitters, kXJitters, KvParamRule::Int(0, Scatter::kMaxJitters)},
+    {Scatter::Param_YJitters, kYJitters, KvParamRule::Int(0, Scatter::kMaxJitters)},
+    {Scatter::Param_PointSize, 0x52, KvParamRule::Real(-DBL_MAX, DBL_MAX)},
+    {Scatter::Param_XTransform, kXTransform, KvParamRule::Choice(3)},
+    {Scatter::Param_YTransform, kYTransform, KvParamRule::Choice(3)},
+    {Scatter::Param_LinkedScaling, 0x3F0, KvParamRule::Toggle()},
     {"XCategoryOrdering", 0x3F1},
     {"YCategoryOrdering", 0x3F2},
-    {"GlyphSizeField", 0x3F3},
-    {"GlyphStyleField", 0x3F4},
-    {Scatter::Param_ShowUnselected, 0x39},
+    {"GlyphSizeField", 0x3F3, KvParamRule::Slot(KvDatatypeReal)},
+    {"GlyphStyleField", 0x3F4, KvParamRule::Slot(KvDatatypeInteger | KvDatatypeString)},
+    {Scatter::Param_ShowUnselected, 0x39, KvParamRule::Toggle()},
     {nullptr, 0},
 };
 

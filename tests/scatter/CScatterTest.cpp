@@ -659,4 +659,66 @@ TEST_F(ScatterControlTest, EveryFormRoundTripRestoresBindingAndOptions) {
     }
 }
 
+TEST_F(ScatterControlTest, TheParameterMapsRulesAreThoseTheViewDeclares) {
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    for (const KvParamMapEntry* e = CScatter::kParamMap; e->name != nullptr; ++e) {
+        const KvParamRule& rule = e->rule;
+        if (rule.kind == KvParamRule::Kind::Unknown) {
+            continue;
+        }
+        if (rule.kind == KvParamRule::Kind::Slot) {
+            const int slot = view().FindSlot(e->name);
+            ASSERT_GE(slot, 0) << e->name;
+            EXPECT_EQ(rule.datatypes, view().SlotTypes(slot)) << e->name;
+            continue;
+        }
+        const KvViewParam* param = view().FindParameter(e->name);
+        ASSERT_NE(param, nullptr) << e->name;
+        switch (param->GetKind()) {
+        case KvViewParam::Kind::Toggle:
+            EXPECT_EQ(rule.kind, KvParamRule::Kind::Toggle) << e->name;
+            break;
+        case KvViewParam::Kind::Choice:
+            EXPECT_EQ(rule.kind, KvParamRule::Kind::Choice) << e->name;
+            EXPECT_EQ(rule.maximum + 1, static_cast<double>(param->Options().size())) << e->name;
+            break;
+        case KvViewParam::Kind::Int:
+        case KvViewParam::Kind::Double:
+            EXPECT_EQ(rule.kind, param->GetKind() == KvViewParam::Kind::Int
+                                     ? KvParamRule::Kind::Int
+                                     : KvParamRule::Kind::Real)
+                << e->name;
+            EXPECT_GE(rule.minimum, param->Minimum()) << e->name;
+            EXPECT_LE(rule.maximum, param->Maximum()) << e->name;
+            break;
+        case KvViewParam::Kind::IntList:
+            EXPECT_EQ(rule.kind, KvParamRule::Kind::IntList) << e->name;
+            break;
+        }
+    }
+}
+
+TEST_F(ScatterControlTest, PutsBeforeTheFirstViewAreCheckedAsTheViewChecksThem) {
+    struct Case {
+        const char* name;
+        int value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"TrendLine", 7, false},   {"TrendLine", 2, true},        {"XTransform", 3, false},
+        {"YTransform", 2, true},   {"HighlightedSize", 4, false}, {"HighlightedSize", 3, true},
+        {"XJitters", 1001, false}, {"XJitters", -1, false},       {"YJitters", 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(put(c.name, CComVariant(c.value)), c.accepted ? S_OK : E_INVALIDARG)
+            << c.name << " " << c.value;
+    }
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    EXPECT_EQ(get("TrendLine").iVal, 2);
+    EXPECT_EQ(get("YTransform").iVal, 2);
+    EXPECT_EQ(get("HighlightedSize").iVal, 3);
+    EXPECT_EQ(get("XJitters").iVal, 0);
+    EXPECT_EQ(get("YJitters").iVal, 1);
+}
+
 } // namespace
