@@ -7,6 +7,7 @@
 // through FaceDispatcher.
 #pragma once
 
+#include "framework/KvModuleResources.h"
 #include "host/CKvBaseCOM.h"
 #include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/atl/CFirePropNotifyEvent.h"
@@ -20,7 +21,8 @@ template <class T>
 class CKvBaseCOMT : public CKvBaseCOM {
 public:
     // `window` is T's window handle member.
-    explicit CKvBaseCOMT(HWND& window) : CKvBaseCOM(this, window) {}
+    // The module's resource instance becomes the host resource library's.
+    explicit CKvBaseCOMT(HWND& window) : CKvBaseCOM(this, window) { KvModuleResources::Attach(); }
 
     // ---- IDispatch of the IKvView4 face ----
 
