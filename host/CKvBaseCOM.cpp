@@ -82,6 +82,14 @@ VARIANT_BOOL boolOf(bool on) {
     return on ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+HRESULT giveBool(bool on, VARIANT_BOOL* out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = boolOf(on);
+    return S_OK;
+}
+
 // The properties behind a view's own zoom and pan parameters: ZoomScale reads the X zoom.
 std::vector<DISPID> zoomDispids(std::string_view parameter) {
     if (parameter == KvBaseView::Param_ZoomX) {
@@ -230,6 +238,14 @@ HRESULT CKvBaseCOM::setBool(bool& member, VARIANT_BOOL value, DISPID dispid) {
     member = value != VARIANT_FALSE;
     Changed(dispid);
     return S_OK;
+}
+
+HRESULT CKvBaseCOM::setViewFlag(bool KvBaseView::*flag, bool& member, VARIANT_BOOL value,
+                                DISPID dispid) {
+    if (m_view != nullptr) {
+        m_view->*flag = value != VARIANT_FALSE;
+    }
+    return setBool(member, value, dispid);
 }
 
 // ---- Bound names and the Vu members ----
@@ -841,71 +857,39 @@ HRESULT CKvBaseCOM::DoCommand(int which, std::string_view sopt, int iopt1, int i
 // ---- Generic view members ----
 
 HRESULT CKvBaseCOM::get_ContinuousIndicate(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_continuousIndicate);
-    return S_OK;
+    return giveBool(m_continuousIndicate, on);
 }
 
 HRESULT CKvBaseCOM::put_ContinuousIndicate(VARIANT_BOOL on) {
-    if (m_view != nullptr) {
-        m_view->continuousIndicate = on != VARIANT_FALSE;
-    }
-    return setBool(m_continuousIndicate, on, 112);
+    return setViewFlag(&KvBaseView::continuousIndicate, m_continuousIndicate, on, 112);
 }
 
 HRESULT CKvBaseCOM::get_HoverIndicate(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_hoverIndicate);
-    return S_OK;
+    return giveBool(m_hoverIndicate, on);
 }
 
 HRESULT CKvBaseCOM::put_HoverIndicate(VARIANT_BOOL on) {
-    if (m_view != nullptr) {
-        m_view->hoverIndicate = on != VARIANT_FALSE;
-    }
-    return setBool(m_hoverIndicate, on, 307);
+    return setViewFlag(&KvBaseView::hoverIndicate, m_hoverIndicate, on, 307);
 }
 
 HRESULT CKvBaseCOM::get_HoverLocate(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_hoverLocate);
-    return S_OK;
+    return giveBool(m_hoverLocate, on);
 }
 
 HRESULT CKvBaseCOM::put_HoverLocate(VARIANT_BOOL on) {
-    if (m_view != nullptr) {
-        m_view->hoverLocate = on != VARIANT_FALSE;
-    }
-    return setBool(m_hoverLocate, on, 308);
+    return setViewFlag(&KvBaseView::hoverLocate, m_hoverLocate, on, 308);
 }
 
 HRESULT CKvBaseCOM::get_ContinuousLocate(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_continuousLocate);
-    return S_OK;
+    return giveBool(m_continuousLocate, on);
 }
 
 HRESULT CKvBaseCOM::put_ContinuousLocate(VARIANT_BOOL on) {
-    if (m_view != nullptr) {
-        m_view->continuousLocate = on != VARIANT_FALSE;
-    }
-    return setBool(m_continuousLocate, on, 309);
+    return setViewFlag(&KvBaseView::continuousLocate, m_continuousLocate, on, 309);
 }
 
 HRESULT CKvBaseCOM::get_FlickerFreeDrawing(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_flickerFree);
-    return S_OK;
+    return giveBool(m_flickerFree, on);
 }
 
 HRESULT CKvBaseCOM::put_FlickerFreeDrawing(VARIANT_BOOL on) {
@@ -1034,11 +1018,7 @@ HRESULT CKvBaseCOM::ToggleSelected() {
 }
 
 HRESULT CKvBaseCOM::get_TableDeleteUI(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(gTableDeleteUI.load());
-    return S_OK;
+    return giveBool(gTableDeleteUI.load(), on);
 }
 
 HRESULT CKvBaseCOM::put_TableDeleteUI(VARIANT_BOOL on) {
@@ -1085,11 +1065,7 @@ HRESULT CKvBaseCOM::put_GraphicsStyle(LONG style) {
 }
 
 HRESULT CKvBaseCOM::get_ShowMissing(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_showMissing);
-    return S_OK;
+    return giveBool(m_showMissing, on);
 }
 
 HRESULT CKvBaseCOM::put_ShowMissing(VARIANT_BOOL on) {
@@ -1520,11 +1496,7 @@ HRESULT CKvBaseCOM::ItemsAt(LONG x, LONG y, IDispatch** items) {
 // ---- The 3D store ----
 
 HRESULT CKvBaseCOM::get_Is3D(VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    *on = boolOf(m_3d.is3D);
-    return S_OK;
+    return giveBool(m_3d.is3D, on);
 }
 
 #define KV_STORE_GET(name, member, type)                                                           \
@@ -1537,11 +1509,7 @@ HRESULT CKvBaseCOM::get_Is3D(VARIANT_BOOL* on) {
     }
 #define KV_STORE_BOOL(name, member, dispid)                                                        \
     HRESULT CKvBaseCOM::get_##name(VARIANT_BOOL* value) {                                          \
-        if (value == nullptr) {                                                                    \
-            return E_POINTER;                                                                      \
-        }                                                                                          \
-        *value = boolOf(member);                                                                   \
-        return S_OK;                                                                               \
+        return giveBool(member, value);                                                            \
     }                                                                                              \
     HRESULT CKvBaseCOM::put_##name(VARIANT_BOOL value) {                                           \
         return setBool(member, value, dispid);                                                     \

@@ -412,6 +412,8 @@ private:
     };
 
     HRESULT setBool(bool& member, VARIANT_BOOL value, DISPID dispid);
+    // setBool, and the same flag of the view when there is one.
+    HRESULT setViewFlag(bool KvBaseView::*flag, bool& member, VARIANT_BOOL value, DISPID dispid);
     HRESULT putParam(DISPID dispid, const KvVal& value);
     HRESULT getParam(DISPID dispid, KvVal& value);
     void applyKept(KvBaseView& view);
