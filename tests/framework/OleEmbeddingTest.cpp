@@ -176,12 +176,7 @@ TEST_F(OleEmbedding, EveryInterfaceOfTheTableAnswersAndTheFacesShareParts) {
                           &IID_IDataObject,
                           &IID_IConnectionPointContainer,
                           &IID_IObjectSafety};
-    for (const IID* iid : table) {
-        CComPtr<IUnknown> found;
-        EXPECT_EQ(control->GetUnknown()->QueryInterface(*iid, reinterpret_cast<void**>(&found)),
-                  S_OK)
-            << iid->ToString();
-    }
+    EXPECT_EQ(MissingInterfaces(control->GetUnknown(), table), std::vector<std::string>{});
     EXPECT_EQ(static_cast<void*>(face<IViewObject>().p),
               static_cast<void*>(face<IViewObjectEx>().p));
     EXPECT_EQ(static_cast<void*>(face<IOleWindow>().p),

@@ -273,12 +273,7 @@ TEST_F(ScatterEmbedding, EveryInterfaceOfTheTableAnswers) {
                           &IID_IPersistPropertyBag,
                           &IID_IPersist,
                           &IID_IObjectSafety};
-    for (const IID* iid : table) {
-        CComPtr<IUnknown> found;
-        EXPECT_EQ(control->GetUnknown()->QueryInterface(*iid, reinterpret_cast<void**>(&found)),
-                  S_OK)
-            << iid->ToString();
-    }
+    EXPECT_EQ(MissingInterfaces(control->GetUnknown(), table), std::vector<std::string>{});
     EXPECT_EQ(static_cast<void*>(face<IViewObject>().p),
               static_cast<void*>(face<IViewObject2>().p));
     EXPECT_EQ(static_cast<void*>(face<IViewObject2>().p),

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -364,3 +365,16 @@ private:
     cairo_t* cr_;
     HDC dc_ = nullptr;
 };
+
+// The interfaces of `iids` that `object` does not answer, each as its GUID text.
+inline std::vector<std::string> MissingInterfaces(IUnknown* object,
+                                                  std::span<const IID* const> iids) {
+    std::vector<std::string> missing;
+    for (const IID* iid : iids) {
+        CComPtr<IUnknown> found;
+        if (object->QueryInterface(*iid, reinterpret_cast<void**>(&found)) != S_OK) {
+            missing.push_back(iid->ToString());
+        }
+    }
+    return missing;
+}
