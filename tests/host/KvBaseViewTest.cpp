@@ -12,6 +12,7 @@
 #include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowHandler.h"
@@ -81,6 +82,9 @@ public:
     }
 
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ERASEBKGND) {
+            ++erases;
+        }
         if (message == WM_PAINT) {
             Paint();
             return 0;
@@ -95,6 +99,7 @@ public:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
 
+    int erases = 0;
     int commands = 0;
     int Command(int which, KvCharStar sopt, int a, int b) override {
         ++commands;
@@ -312,6 +317,38 @@ TEST_F(BaseView, IndicatingShowsTheDetailAndTheFocus) {
     EXPECT_EQ(table->Focus(), 1);
     EXPECT_EQ(view->DetailLines(1), (std::vector<std::string>{"x: 50", "y: 50"}));
     EXPECT_FALSE(view->Indicate(75, 40));
+}
+
+TEST_F(BaseView, EachNoticeRedrawsTheWholeWindowWithOrWithoutErase) {
+    using Notice = void (KvBaseView::*)(const KvTableList&);
+    struct Case {
+        const char* name;
+        Notice notice;
+        bool erase;
+    };
+    const Case cases[] = {
+        {"data", &KvBaseView::DataChanged, true},
+        {"visibility", &KvBaseView::VisChanged, true},
+        {"selection", &KvBaseView::HighChanged, false},
+        {"colour", &KvBaseView::ColorChanged, true},
+        {"names", &KvBaseView::NameChanged, true},
+        {"focus", &KvBaseView::FocusChanged, false},
+    };
+    const HWND window = view->WindowHandle();
+    for (const Case& c : cases) {
+        PumpPendingMessages();
+        RECT dirty{};
+        ASSERT_FALSE(GetUpdateRect(window, &dirty, FALSE)) << c.name;
+        const int erases = view->erases;
+        (view.get()->*c.notice)(KvTableList{table});
+        ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE)) << c.name;
+        EXPECT_EQ(dirty.left, 0) << c.name;
+        EXPECT_EQ(dirty.top, 0) << c.name;
+        EXPECT_EQ(dirty.right, 120) << c.name << ": the whole window";
+        EXPECT_EQ(dirty.bottom, 120) << c.name;
+        PumpPendingMessages();
+        EXPECT_EQ(view->erases - erases, c.erase ? 1 : 0) << c.name;
+    }
 }
 
 TEST(MakeRange, WidensToRoundLimits) {
