@@ -116,6 +116,12 @@ TEST_F(SafetyTest, TheHelpFileStaysInsideTheDataFolderForAnUntrustedCaller) {
     untrusted();
     EXPECT_EQ(put("HelpFileName", CComVariant(u"/etc/passwd")), E_FAIL);
     EXPECT_EQ(put("HelpFileName", CComVariant(u"../help.chm")), E_FAIL);
+    std::ofstream(scratch / "help.chm") << "help";
+    std::filesystem::create_symlink(scratch / "help.chm", data / "help-link.chm");
+    std::filesystem::create_directory_symlink(scratch, data / "manuals");
+    EXPECT_EQ(put("HelpFileName", CComVariant(u"help-link.chm")), E_FAIL) << "a link leading out";
+    EXPECT_EQ(put("HelpFileName", CComVariant(u"manuals/help.chm")), E_FAIL)
+        << "a folder link leading out";
     EXPECT_EQ(getText("HelpFileName"), "/usr/share/help.chm");
     EXPECT_EQ(put("HelpFileName", CComVariant(u"docs/help.chm")), S_OK);
     EXPECT_EQ(getText("HelpFileName"), "docs/help.chm");
