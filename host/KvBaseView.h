@@ -135,6 +135,7 @@ public:
     void SetProgressive(bool on) noexcept { progressive_ = on; }
     KvEmbossInfo GetViewEmboss() const;
     void SetEmbossed(bool on) noexcept { embossed_ = on; }
+    bool Embossed() const noexcept { return embossed_; }
 
     // ---- Notices and parameters ----
 

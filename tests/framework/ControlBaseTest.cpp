@@ -128,6 +128,34 @@ TEST_F(ControlTest, ANewViewReportsItsInitialValuesUntilAPutChangesThem) {
     EXPECT_EQ(control->GetProp(0x999, &size), E_INVALIDARG);
 }
 
+TEST_F(ControlTest, PointingAndSelectionOptionsReachTheViewAndTheNextView) {
+    struct Case {
+        const char* name;
+        CComVariant value;
+        std::function<bool(const KvTestView&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"ContinuousIndicate", CComVariant(true), [](auto& v) { return v.continuousIndicate; }},
+        {"HoverIndicate", CComVariant(true), [](auto& v) { return v.hoverIndicate; }},
+        {"HoverLocate", CComVariant(true), [](auto& v) { return v.hoverLocate; }},
+        {"ContinuousLocate", CComVariant(true), [](auto& v) { return v.continuousLocate; }},
+        {"SelOpSecondary", CComVariant(2), [](auto& v) { return v.selOpSecondary == 2; }},
+        {"SelectorShape", CComVariant(3), [](auto& v) { return v.selectorShape == 3; }},
+        {"GraphicsStyle", CComVariant(1), [](auto& v) { return v.Embossed(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(put(c.name, c.value), S_OK) << c.name;
+    }
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.holds(view())) << c.name << " reaches the view made after it";
+    }
+    ASSERT_EQ(put("HoverLocate", CComVariant(false)), S_OK);
+    ASSERT_EQ(put("GraphicsStyle", CComVariant(0)), S_OK);
+    EXPECT_FALSE(view().hoverLocate) << "and the view that exists";
+    EXPECT_FALSE(view().Embossed());
+}
+
 TEST_F(ControlTest, ColoursTravelAsHexTextAndAMalformedOneChangesNothing) {
     EXPECT_EQ(getText("BackgroundColor"),
               KvResource::Color(KvResource::KVCOLOR_BACKGROUND).ToString());
