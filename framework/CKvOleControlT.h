@@ -25,7 +25,7 @@ public:
 
     HWND CreateControlWindow(HWND parent, const RECT& position) override {
         DestroyControlWindow();
-        window_ = std::make_unique<KvControlWindow>(static_cast<T&>(*this));
+        window_ = std::make_unique<KvControlWindow>(static_cast<T&>(*this), this);
         return window_->Create(parent, position);
     }
     // Destroys the control's window if it has one.

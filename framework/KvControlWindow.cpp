@@ -29,7 +29,15 @@ bool KvControlWindow::route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT:
         return control_.OnDraw();
     case WM_SETFOCUS:
+        if (inPlace_ != nullptr) {
+            inPlace_->InPlaceFocusChanged(true);
+        }
         return control_.OnFocus();
+    case WM_KILLFOCUS:
+        if (inPlace_ != nullptr) {
+            inPlace_->InPlaceFocusChanged(false);
+        }
+        return false;
     case WM_KEYDOWN:
         return control_.OnKeyDown(wParam, lParam);
     case WM_KEYUP:

@@ -2,7 +2,8 @@
 // before the default handling.
 //   WM_CREATE                      window handle stored, first view made (OnCreate)
 //   WM_PAINT                       OnDraw
-//   WM_SETFOCUS                    OnFocus
+//   WM_SETFOCUS, WM_KILLFOCUS      the in-place focus handling of the control's OLE part (when
+//                                  it has one), then OnFocus for WM_SETFOCUS
 //   WM_KEYDOWN, WM_KEYUP           OnKeyDown, OnKeyUp
 //   WM_USER                        OnUser (the control's menu items 1801 ... 1849)
 //   WM_LBUTTONDOWN, WM_RBUTTONDOWN OnUser with the message
@@ -13,11 +14,15 @@
 #pragma once
 
 #include "host/CKvBaseCOM.h"
+#include "platform/atl/CComControlBase.h"
 #include "platform/win/WindowHandler.h"
 
 class KvControlWindow : public WindowHandler {
 public:
-    explicit KvControlWindow(CKvBaseCOM& control) : control_(control) {}
+    // `inPlace` is the control's OLE part, told of focus changes; null for a control that is
+    // not embedded through one.
+    explicit KvControlWindow(CKvBaseCOM& control, CComControlBase* inPlace = nullptr)
+        : control_(control), inPlace_(inPlace) {}
     ~KvControlWindow() override;
     KvControlWindow(const KvControlWindow&) = delete;
     KvControlWindow& operator=(const KvControlWindow&) = delete;
@@ -34,5 +39,6 @@ private:
     bool route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     CKvBaseCOM& control_;
+    CComControlBase* inPlace_;
     HWND hwnd_ = nullptr;
 };

@@ -148,6 +148,19 @@ HRESULT CComControlBase::InPlaceActivate(LONG verb) {
     return S_OK;
 }
 
+void CComControlBase::InPlaceFocusChanged(bool gotFocus) {
+    if (!m_bInPlaceActive || !m_spClientSite) {
+        return;
+    }
+    if (gotFocus && !m_bUIActive) {
+        InPlaceActivate(OLEIVERB_UIACTIVATE);
+    }
+    CComPtr<IOleControlSite> site;
+    if (SUCCEEDED(m_spClientSite.QueryInterface(&site))) {
+        site->OnFocus(gotFocus ? TRUE : FALSE);
+    }
+}
+
 HRESULT CComControlBase::enterInPlace() {
     if (m_hWnd != nullptr) {
         // The control already lives in a window of its own (a host made it top-level).

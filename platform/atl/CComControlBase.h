@@ -82,6 +82,12 @@ public:
     HRESULT IOleInPlaceObject_UIDeactivate();
     HRESULT IOleInPlaceObject_SetObjectRects(const RECT* position, const RECT* clip);
 
+    // ---- Focus ----
+
+    // The control's window got (true) or lost the focus. An in-place active control that gets
+    // it becomes UI active; either way the container's control site hears of it.
+    void InPlaceFocusChanged(bool gotFocus);
+
     // ---- Extent ----
 
     SIZEL GetExtentHiMetric() const;

@@ -3,6 +3,7 @@
 // sinks hearing of puts, the properties verb, the picture drawn into a container's image
 // and handed over as PNG, and the interface table.
 #include "platform/atl/AtlPicture.h"
+#include "platform/win/InputState.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "tests/framework/ControlFixture.h"
@@ -78,6 +79,20 @@ TEST_F(OleEmbedding, TheViewLivesInAChildOfTheContainersWindow) {
 
     ASSERT_EQ(verb(OLEIVERB_INPLACEACTIVATE), S_OK);
     EXPECT_EQ(view().WindowHandle(), control->Window()) << "and again for a new window";
+}
+
+TEST_F(OleEmbedding, TheFocusMakesAnInPlaceControlUiActiveAndTheSiteHearsOfIt) {
+    ASSERT_EQ(bind("Cars Weight \"Miles per gallon\""), S_OK);
+    ASSERT_EQ(object()->SetClientSite(container.ClientSite()), S_OK);
+    ASSERT_EQ(verb(OLEIVERB_INPLACEACTIVATE), S_OK);
+    container.site.calls.clear();
+    SetFocus(control->Window());
+    EXPECT_EQ(container.site.calls, (std::vector<std::string>{"ui", "show", "focus"}));
+    SetFocus(container.hwnd);
+    EXPECT_EQ(container.site.calls.back(), "focus lost");
+    container.site.calls.clear();
+    SetFocus(control->Window());
+    EXPECT_EQ(container.site.calls, std::vector<std::string>{"focus"}) << "already UI active";
 }
 
 TEST_F(OleEmbedding, AControlWithoutAViewDrawsItsBackground) {

@@ -174,7 +174,10 @@ public:
     }
     HRESULT TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
     HRESULT TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
-    HRESULT OnFocus(BOOL) override { return S_OK; }
+    HRESULT OnFocus(BOOL gotFocus) override {
+        calls.push_back(gotFocus ? "focus" : "focus lost");
+        return S_OK;
+    }
     HRESULT ShowPropertyFrame() override {
         calls.push_back("property frame");
         return propertyFrameResult;
