@@ -9,6 +9,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"
+#include "tests/platform/atl/TestContainer.h"
 
 #include <cfloat>
 #include <functional>
@@ -292,29 +293,8 @@ TEST_F(ControlTest, TheThreeDimensionalStoreChecksWhatItKeeps) {
     EXPECT_EQ(function, 3);
 }
 
-class Sink : public IPropertyNotifySink {
-public:
-    virtual ~Sink() = default;
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
-            *object = static_cast<IPropertyNotifySink*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT OnChanged(DISPID id) override {
-        changed.push_back(id);
-        return S_OK;
-    }
-    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
-    std::vector<DISPID> changed;
-};
-
 TEST_F(ControlTest, APropertyChangeMakesTheControlDirtyAndTellsItsSinks) {
-    Sink sink;
+    RecordingPropertySink sink;
     CComPtr<IConnectionPoint> point;
     ASSERT_EQ(control->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
     DWORD cookie = 0;

@@ -6,6 +6,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"
+#include "tests/platform/atl/TestContainer.h"
 
 #include <utility>
 
@@ -112,29 +113,8 @@ TEST_F(PersistControlTest, AStreamWhoseLaterEntryFailsLeavesANewControlWithoutFi
     EXPECT_EQ(loaded->IsDirty(), S_FALSE);
 }
 
-class FilesSink : public IPropertyNotifySink {
-public:
-    virtual ~FilesSink() = default;
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
-            *object = static_cast<IPropertyNotifySink*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT OnChanged(DISPID id) override {
-        changed.push_back(id);
-        return S_OK;
-    }
-    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
-    std::vector<DISPID> changed;
-};
-
 TEST_F(PersistControlTest, APartlyFailedFilesPutMarksTheControlChangedWhenTheListGrew) {
-    FilesSink sink;
+    RecordingPropertySink sink;
     CComPtr<IConnectionPoint> point;
     ASSERT_EQ(control->FindConnectionPoint(IID_IPropertyNotifySink, &point), S_OK);
     DWORD cookie = 0;
