@@ -5,7 +5,7 @@
 // they were connected; cookies are never 0 and not reused.
 #pragma once
 
-#include "platform/atl/CComEnumSnapshot.h"
+#include "platform/atl/AtlConnection.h"
 #include "platform/com/ConnectionPoint.h"
 
 #include <mutex>

@@ -8,8 +8,8 @@
 // Each entry names a base IConnectionPointImpl<T, &IID> of T.
 #pragma once
 
+#include "platform/atl/AtlConnection.h"
 #include "platform/atl/CComConnectionPoint.h"
-#include "platform/atl/CComEnumSnapshot.h"
 #include "platform/atl/IConnectionPointImpl.h"
 #include "platform/com/ConnectionPoint.h"
 
