@@ -6,8 +6,8 @@
 // brush moves.
 //
 // bench-brush [ROWS...]   (default 1000000 10000000); BRUSH_MOVES sets the timed moves.
-#include "host/CKvDataPoolClient.h"
-#include "host/KvSession.h"
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvSession.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinMessages.h"

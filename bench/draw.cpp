@@ -2,8 +2,8 @@
 // colours) drawn as cairo paths, as stamps of ready glyph pictures, and as cairo_paint of
 // the same pictures. Each iteration is one million glyphs, so its time is the time per
 // million.
-#include "host/KvCairoCanvas.h"
-#include "host/KvSprite.h"
+#include "host/draw/KvCairoCanvas.h"
+#include "host/draw/KvSprite.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // 800 x 600 picture, everything in one pass: with the automatic point size (single pixels
 // at these counts) and with PointSize 2 (glyphs of radius 2 to 3). The counter ns_per_point
 // is the wall time of one whole picture (axes included) divided by the number of points.
-#include "host/CKvDataPoolClient.h"
-#include "host/KvModifyTable.h"
-#include "host/KvPicture.h"
+#include "host/draw/KvPicture.h"
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvModifyTable.h"
 #include "scatter/KvScatter.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "framework/KvModuleResources.h"
-#include "host/CKvBaseCOM.h"
+#include "host/control/CKvBaseCOM.h"
 #include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/atl/CFirePropNotifyEvent.h"
 #include "platform/typelib/Dispatcher.h"

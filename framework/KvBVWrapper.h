@@ -6,14 +6,14 @@
 // to open property pages.
 #pragma once
 
-#include "host/KvBaseView.h"
-#include "host/KvDialogImpl.h"
-#include "host/KvMenu.h"
-#include "host/KvRef.h"
-#include "host/KvSession.h"
-#include "host/KvTransaction.h"
-#include "host/KvVariable.h"
-#include "host/KvViewInterfaces.h"
+#include "host/control/KvViewInterfaces.h"
+#include "host/pool/KvRef.h"
+#include "host/pool/KvSession.h"
+#include "host/pool/KvTransaction.h"
+#include "host/pool/KvVariable.h"
+#include "host/view/KvBaseView.h"
+#include "host/view/KvDialogImpl.h"
+#include "host/view/KvMenu.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinMessages.h"
 

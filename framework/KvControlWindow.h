@@ -13,7 +13,7 @@
 //   messages above WM_USER        default processing
 #pragma once
 
-#include "host/CKvBaseCOM.h"
+#include "host/control/CKvBaseCOM.h"
 #include "platform/atl/CComControlBase.h"
 #include "platform/win/WindowHandler.h"
 

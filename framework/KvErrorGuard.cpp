@@ -1,8 +1,8 @@
 #include "framework/KvErrorGuard.h"
 
 #include "framework/SE_Exception.h"
-#include "host/KvReportException.h"
 #include "host/base/KvError.h"
+#include "host/text/KvReportException.h"
 
 #include <new>
 

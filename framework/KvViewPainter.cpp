@@ -1,10 +1,10 @@
 #include "framework/KvViewPainter.h"
 
-#include "host/CKvBaseCOM.h"
-#include "host/KvBaseView.h"
-#include "host/KvCairoCanvas.h"
-#include "host/KvViewColors.h"
-#include "host/KvWindow.h"
+#include "host/control/CKvBaseCOM.h"
+#include "host/draw/KvCairoCanvas.h"
+#include "host/draw/KvViewColors.h"
+#include "host/draw/KvWindow.h"
+#include "host/view/KvBaseView.h"
 #include "platform/com/OleErrors.h"
 #include "platform/win/Paint.h"
 

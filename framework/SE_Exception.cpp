@@ -1,6 +1,6 @@
 #include "framework/SE_Exception.h"
 
-#include "host/KvReportException.h"
+#include "host/text/KvReportException.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // Fuzzes the property bag file: parse, load into the test control, and for an accepted file
 // save and load again to the same control.
 #include "fuzz/FuzzCheck.h"
-#include "host/KvPersistWalk.h"
-#include "host/KvPropertyBag.h"
+#include "host/persist/KvPersistWalk.h"
+#include "host/persist/KvPropertyBag.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // as it was, and an accepted one saves and loads back to the same control.
 #pragma once
 
-#include "tests/host/PersistTestControl.h"
+#include "tests/host/persist/PersistTestControl.h"
 
 #include <bit>
 #include <cstdint>

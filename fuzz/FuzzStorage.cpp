@@ -1,11 +1,11 @@
 // Fuzzes compound-file storages: open the bytes as a compound file, walk its elements, and
 // load the test control from its stream "Contents".
 #include "fuzz/FuzzCheck.h"
-#include "host/KvCompoundStorage.h"
-#include "host/KvPersistWalk.h"
+#include "host/persist/KvCompoundStorage.h"
+#include "host/persist/KvPersistWalk.h"
 
 // libgsf leaks a directory entry of a compound file whose directory names one entry twice
-// (tests/host/persist-regressions/storage/libgsf-directory-entry-seen-twice.stg): a small
+// (tests/host/persist/persist-regressions/storage/libgsf-directory-entry-seen-twice.stg): a small
 // leak inside the library, not ours to free. Full stacks let the suppression see libgsf
 // below glib's allocator, which keeps no frame pointers.
 extern "C" const char* __asan_default_options() {

@@ -1,7 +1,7 @@
 // Fuzzes the stream layout: load the bytes into the test control, and for an accepted
 // stream save and load again to the same control.
 #include "fuzz/FuzzCheck.h"
-#include "host/KvPersistWalk.h"
+#include "host/persist/KvPersistWalk.h"
 #include "platform/com/MemoryStream.h"
 
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "framework/KvBVWrapper.h"
 #include "framework/KvErrorGuard.h"
-#include "host/KvFormat.h"
-#include "host/KvReportException.h"
-#include "host/KvResourceLibrary.h"
+#include "host/text/KvFormat.h"
+#include "host/text/KvReportException.h"
+#include "host/text/KvResourceLibrary.h"
 #include "platform/com/SafeArray.h"
 #include "scatter/KvScatter.h"
 

@@ -11,12 +11,12 @@
 
 #include "containers/KvAutoVector.h"
 #include "containers/KvManualVector.h"
-#include "host/KvBaseView.h"
-#include "host/KvNodeGlyphs.h"
-#include "host/KvRef.h"
-#include "host/KvTiming.h"
-#include "host/KvVariable.h"
 #include "host/base/KvCharString.h"
+#include "host/draw/KvNodeGlyphs.h"
+#include "host/pool/KvRef.h"
+#include "host/pool/KvVariable.h"
+#include "host/view/KvBaseView.h"
+#include "host/view/KvTiming.h"
 
 #include <memory>
 #include <string>

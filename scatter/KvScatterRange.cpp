@@ -1,6 +1,6 @@
 #include "scatter/KvScatterRange.h"
 
-#include "host/KvTransform.h"
+#include "host/view/KvTransform.h"
 
 #include <cmath>
 

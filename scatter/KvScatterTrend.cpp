@@ -1,7 +1,7 @@
 #include "scatter/KvScatterTrend.h"
 
-#include "host/KvSort.h"
-#include "host/KvTransform.h"
+#include "host/pool/KvSort.h"
+#include "host/view/KvTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "apps/orrel/ControlDriver.h"
 
 #include "apps/orrel/JsError.h"
-#include "host/KvPicture.h"
+#include "host/draw/KvPicture.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"

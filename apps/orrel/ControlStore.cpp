@@ -2,9 +2,9 @@
 
 #include "apps/orrel/ControlDriver.h"
 #include "apps/orrel/JsError.h"
-#include "host/KvCompoundStorage.h"
-#include "host/KvFileStream.h"
-#include "host/KvPropertyBag.h"
+#include "host/persist/KvCompoundStorage.h"
+#include "host/persist/KvFileStream.h"
+#include "host/persist/KvPropertyBag.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/win/HeadlessBackend.h"

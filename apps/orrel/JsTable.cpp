@@ -2,8 +2,8 @@
 
 #include "apps/orrel/JsError.h"
 #include "apps/orrel/JsNative.h"
-#include "host/CKvDataPoolClient.h"
-#include "host/KvModifyTable.h"
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvModifyTable.h"
 
 #include <cfloat>
 #include <climits>

@@ -2,8 +2,8 @@
 
 #include "apps/orrel/ControlFactory.h"
 #include "apps/orrel/ScatterPlotScript.h"
-#include "host/CKvDataPoolClient.h"
-#include "host/KvPicture.h"
+#include "host/draw/KvPicture.h"
+#include "host/pool/CKvDataPoolClient.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Message.h"
 

@@ -3,7 +3,7 @@
 // to the script host through the creator it registers with ControlFactory.
 #pragma once
 
-#include "host/KvPicture.h"
+#include "host/draw/KvPicture.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/WinDefs.h"
 

@@ -7,7 +7,7 @@
 #include "apps/orrel/JsNative.h"
 #include "apps/orrel/JsTable.h"
 #include "apps/orrel/JsText.h"
-#include "host/CKvDataPoolClient.h"
+#include "host/pool/CKvDataPoolClient.h"
 #include "platform/win/Window.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // and checked while there is none, zoom and pan bounds, colours, colouring by a field, the
 // 3D store, property notifications, the error convention and its numbered texts, and the
 // text of missing values.
-#include "host/KvColorScale.h"
-#include "host/KvPictureObject.h"
-#include "host/KvResourceLibrary.h"
-#include "host/KvTable.h"
+#include "host/control/KvPictureObject.h"
+#include "host/pool/KvColorScale.h"
+#include "host/pool/KvTable.h"
+#include "host/text/KvResourceLibrary.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"

@@ -1,6 +1,6 @@
 // The dispatch faces of the control base: every member bound once, names resolved and
 // cached, and the data items collection with its enumerator.
-#include "host/KvPictureObject.h"
+#include "host/control/KvPictureObject.h"
 #include "platform/com/EnumVariant.h"
 #include "platform/com/TypeLib.h"
 #include "platform/typelib/OrrelLib.h"

@@ -3,8 +3,8 @@
 // folder, and helpers that call the control by name through IDispatch.
 #pragma once
 
-#include "host/CKvDataPoolClient.h"
-#include "host/KvSession.h"
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvSession.h"
 #include "platform/atl/CComObject.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/HeadlessBackend.h"

@@ -1,8 +1,8 @@
 // The control base under the persistence walkers: a load that fails leaves the files the
 // control lists as they were, a partly failed Files put marks the control changed, and the
 // control's changed state is the flag its persistence reads and a save clears.
-#include "host/KvPersistWalk.h"
-#include "host/KvPropertyBag.h"
+#include "host/persist/KvPersistWalk.h"
+#include "host/persist/KvPropertyBag.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "tests/framework/ControlFixture.h"

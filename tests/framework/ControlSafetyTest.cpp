@@ -1,10 +1,10 @@
 // Object safety and what it guards: files and help files only inside the data folder,
 // no components made for untrusted callers, pictures saved only inside the data folder,
 // and passwords of connection settings kept by the host instead of the control.
-#include "host/KvDataFolder.h"
-#include "host/KvPictureObject.h"
-#include "host/KvSecretStore.h"
-#include "host/KvTable.h"
+#include "host/control/KvDataFolder.h"
+#include "host/control/KvPictureObject.h"
+#include "host/control/KvSecretStore.h"
+#include "host/pool/KvTable.h"
 #include "tests/framework/ControlFixture.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Pictures draw texts, which keep fonts for the process: the thread's font map is let go of
 // after the last test, and fontconfig's own process-wide patterns, which the leak checker
 // finds lost or not from run to run, are passed over.
-#include "host/KvPangoText.h"
+#include "host/draw/KvPangoText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "framework/KvModuleResources.h"
-#include "host/KvResourceLibrary.h"
+#include "host/text/KvResourceLibrary.h"
 #include "platform/atl/AtlErrorInfo.h"
 #include "platform/atl/CAtlModule.h"
 #include "platform/atl/CComObject.h"

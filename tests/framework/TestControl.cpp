@@ -3,7 +3,7 @@
 #include "framework/KvBVWrapper.h"
 #include "framework/KvErrorGuard.h"
 #include "framework/SE_Exception.h"
-#include "host/KvReportException.h"
+#include "host/text/KvReportException.h"
 #include "tests/framework/TestView.h"
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
 #include "framework/CKvOleControlT.h"
-#include "host/KvPersistStreamInitImpl.h"
+#include "host/persist/KvPersistStreamInitImpl.h"
 #include "platform/atl/CComObjectRootEx.h"
 #include "platform/atl/IConnectionPointContainerImpl.h"
 #include "platform/atl/IDataObjectImpl.h"

@@ -1,7 +1,7 @@
 #include "tests/framework/TestView.h"
 
-#include "host/KvTable.h"
-#include "host/KvViewColors.h"
+#include "host/draw/KvViewColors.h"
+#include "host/pool/KvTable.h"
 
 KvTestView::KvTestView(KvCharStar title, HWND window,
                        const std::vector<KvRef<KvVariable>>& boundFields, int flag)

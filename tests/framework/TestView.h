@@ -3,9 +3,9 @@
 // point (the rows r with r % 5 == (x / 10) % 5), a command 77, and counts of what reached it.
 #pragma once
 
-#include "host/KvBaseView.h"
-#include "host/KvRef.h"
-#include "host/KvVariable.h"
+#include "host/pool/KvRef.h"
+#include "host/pool/KvVariable.h"
+#include "host/view/KvBaseView.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // menu host's six operations, the control's own menu items, parameter changes published to
 // property pages, and changes made in the view told to the control as property changes.
 #include "framework/KvControlWindow.h"
-#include "host/KvDialogImpl.h"
-#include "host/KvTransaction.h"
+#include "host/pool/KvTransaction.h"
+#include "host/view/KvDialogImpl.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/win/InputState.h"

@@ -3,7 +3,7 @@
 // window goes), handed over as PNG, its property-notify sink told of puts, its page list and
 // property frame, its class information, and every interface of its table.
 #include "framework/KvPropertyFrame.h"
-#include "host/CKvDataPoolClient.h"
+#include "host/pool/CKvDataPoolClient.h"
 #include "platform/atl/AtlPicture.h"
 #include "platform/atl/CComObject.h"
 #include "platform/com/ClassRegistry.h"

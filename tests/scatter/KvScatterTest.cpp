@@ -3,10 +3,10 @@
 // selection, menus, keys, commands, parameters and data slots.
 #include "scatter/KvScatter.h"
 
-#include "host/CKvDataPoolClient.h"
-#include "host/KvModifyTable.h"
-#include "host/KvRecordingCanvas.h"
-#include "host/KvSession.h"
+#include "host/draw/KvRecordingCanvas.h"
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvModifyTable.h"
+#include "host/pool/KvSession.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"

@@ -2,7 +2,7 @@
 #include "scatter/KvScatterTrend.h"
 
 #include "containers/KvAutoVector.h"
-#include "host/KvTransform.h"
+#include "host/view/KvTransform.h"
 #include "scatter/KvScatterRange.h"
 
 #include <cmath>

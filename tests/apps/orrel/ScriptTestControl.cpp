@@ -1,7 +1,7 @@
 #include "tests/apps/orrel/ScriptTestControl.h"
 
 #include "apps/orrel/ControlFactory.h"
-#include "host/KvWindow.h"
+#include "host/draw/KvWindow.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
 #include "platform/typelib/ModelTypeLib.h"

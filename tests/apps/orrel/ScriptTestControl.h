@@ -8,9 +8,9 @@
 #pragma once
 
 #include "apps/orrel/ScriptControl.h"
-#include "host/KvPersistPropertyBagImpl.h"
-#include "host/KvPersistStorageImpl.h"
-#include "host/KvPersistStreamInitImpl.h"
+#include "host/persist/KvPersistPropertyBagImpl.h"
+#include "host/persist/KvPersistStorageImpl.h"
+#include "host/persist/KvPersistStreamInitImpl.h"
 #include "platform/atl/PropertyMap.h"
 #include "platform/win/WindowHandler.h"
 

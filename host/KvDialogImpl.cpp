@@ -1,6 +1,0 @@
-#include "host/KvDialogImpl.h"
-
-KvPublisher& KvDialogImpl::PPgChangePublisher() {
-    static KvPublisher publisher;
-    return publisher;
-}

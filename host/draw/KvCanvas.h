@@ -1,0 +1,65 @@
+// The drawing surface: the few operations every picture of a view is made of. A window, a
+// picture file and a test's log are each one implementation (KvCairoCanvas,
+// KvRecordingCanvas). Coordinates are pixels (see KvPoint for how a shape covers them).
+#pragma once
+
+#include "host/draw/KvDrawTypes.h"
+#include "host/pool/KvColor.h"
+
+#include <span>
+#include <string_view>
+
+class KvFont;
+
+class KvCanvas {
+public:
+    KvCanvas() = default;
+    virtual ~KvCanvas() = default;
+    KvCanvas(const KvCanvas&) = delete;
+    KvCanvas& operator=(const KvCanvas&) = delete;
+
+    // The size of the area drawn on.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    // The colour of everything drawn next; alpha from 0 (invisible) to 1 (opaque).
+    virtual void SetColor(KvColor color, double alpha = 1.0) = 0;
+    // The width of lines and outlines, at least 1.
+    virtual void SetLineWidth(int width) = 0;
+
+    virtual void DrawLine(int x0, int y0, int x1, int y1) = 0;
+    virtual void DrawPolyline(std::span<const KvPoint> points) = 0;
+    // The outline through the centres of the corner pixels: it covers x .. x + w.
+    virtual void DrawRect(int x, int y, int w, int h) = 0;
+    virtual void FillRect(int x, int y, int w, int h) = 0;
+    // The ellipse inscribed in the box (x, y, w, h); its outline lies inside the box.
+    virtual void DrawEllipse(int x, int y, int w, int h) = 0;
+    virtual void FillEllipse(int x, int y, int w, int h) = 0;
+    // A closed polygon: the outline through the points' pixel centres, the fill between
+    // the points taken as pixel corners.
+    virtual void DrawPolygon(std::span<const KvPoint> points) = 0;
+    virtual void FillPolygon(std::span<const KvPoint> points) = 0;
+    virtual void SetPixel(int x, int y) = 0;
+
+    // Drawing stays inside the rectangle until ClearClip; a new clip replaces the last one.
+    virtual void SetClip(int x, int y, int w, int h) = 0;
+    virtual void ClearClip() = 0;
+
+    // Draws `text` (UTF-8) with its reference point at (x, y) (options: KvDrawOption bits).
+    virtual void DrawText(int x, int y, std::string_view text, const KvFont& font, int options) = 0;
+    virtual KvTextExtent MeasureText(std::string_view text, const KvFont& font) = 0;
+
+    // Draws one glyph of `color` centred on (x, y), the same as KvGlyphShape::Draw; surfaces
+    // that can, copy a ready picture of the glyph instead (many equal glyphs draw fast).
+    // Leaves the current colour as it was.
+    virtual void Stamp(KvGlyph glyph, int x, int y, KvColor color);
+
+    // A circle of radius r around (x, y): the ellipse in the box (x - r, y - r, 2r, 2r).
+    virtual void DrawCircle(int x, int y, int r) { DrawEllipse(x - r, y - r, 2 * r, 2 * r); }
+    virtual void FillCircle(int x, int y, int r) { FillEllipse(x - r, y - r, 2 * r, 2 * r); }
+
+protected:
+    // The colour last set, so the default Stamp can put it back.
+    KvColor currentColor_ = KvColor(0, 0, 0);
+    double currentAlpha_ = 1.0;
+};

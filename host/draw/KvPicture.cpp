@@ -1,0 +1,168 @@
+#include "host/draw/KvPicture.h"
+
+#include "host/base/KvError.h"
+#include "host/draw/KvCairoCanvas.h"
+#include "host/draw/KvWindow.h"
+
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+void CheckSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > KvPicture::kMaxSize || height > KvPicture::kMaxSize) {
+        throw KvError("?A picture of %1% x %2% pixels cannot be made", "Pict",
+                      {std::int64_t{width}, std::int64_t{height}});
+    }
+}
+
+// Runs `draw` on `surface` through a canvas, with the window's background under it.
+void DrawOn(cairo_surface_t* surface, KvWindow& window, int width, int height,
+            const KvPicture::DrawFunction& draw) {
+    ContextPtr cr(cairo_create(surface), &cairo_destroy);
+    KvCanvas* outer = window.Canvas();
+    {
+        KvCairoCanvas canvas(cr.get(), width, height);
+        struct Session {
+            KvWindow& window;
+            KvCanvas* outer;
+            ~Session() {
+                window.EndDraw();
+                if (outer != nullptr) {
+                    window.BeginDraw(*outer);
+                }
+            }
+        } session{window, outer};
+        const KvColor pen = window.ForeColor();
+        const double alpha = window.ForeAlpha();
+        window.BeginDraw(canvas);
+        window.ForeColor(window.BackColor());
+        window.FillRect(0, 0, width, height);
+        window.ForeColor(pen, alpha);
+        draw(window);
+    }
+    cairo_surface_flush(surface);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        throw KvError("?The picture could not be drawn: %1%", "Pict",
+                      {std::string(cairo_status_to_string(cairo_status(cr.get())))});
+    }
+}
+
+SurfacePtr ImageSurface(int width, int height) {
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                      &cairo_surface_destroy);
+}
+
+void CheckSurface(cairo_surface_t* surface, const std::string& path) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        throw KvError("?Cannot write the picture %1%: %2%", "Pict",
+                      {path, std::string(cairo_status_to_string(cairo_surface_status(surface)))});
+    }
+}
+
+// Writes the picture next to `path` and moves it there once it is complete.
+void WriteVia(const std::string& path, const std::function<void(const std::string&)>& write) {
+    const std::string partial = path + ".partial";
+    try {
+        write(partial);
+    } catch (...) {
+        std::remove(partial.c_str());
+        throw;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        throw KvError("?Cannot write the picture %1%: %2%", "Pict",
+                      {path, std::string(std::strerror(errno))});
+    }
+}
+
+} // namespace
+
+std::optional<KvPicture::Format> KvPicture::FormatOf(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "png") {
+        return Format::Png;
+    }
+    if (extension == "svg") {
+        return Format::Svg;
+    }
+    if (extension == "pdf") {
+        return Format::Pdf;
+    }
+    return std::nullopt;
+}
+
+KvImage KvPicture::Render(KvWindow& window, int width, int height, const DrawFunction& draw) {
+    CheckSize(width, height);
+    SurfacePtr surface = ImageSurface(width, height);
+    CheckSurface(surface.get(), "(memory)");
+    DrawOn(surface.get(), window, width, height, draw);
+    KvImage image{width, height, {}};
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(
+            image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+            data + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(width) * 4);
+    }
+    return image;
+}
+
+KvImage KvPicture::Render(int width, int height, const DrawFunction& draw) {
+    KvWindow window;
+    return Render(window, width, height, draw);
+}
+
+void KvPicture::WriteFile(const std::string& path, KvWindow& window, int width, int height,
+                          const DrawFunction& draw) {
+    const std::optional<Format> format = FormatOf(path);
+    if (!format) {
+        throw KvError("?Cannot tell the picture format of %1% (use .png, .svg or .pdf)", "Pict",
+                      {path});
+    }
+    CheckSize(width, height);
+    WriteVia(path, [&](const std::string& file) {
+        if (*format == Format::Png) {
+            SurfacePtr surface = ImageSurface(width, height);
+            CheckSurface(surface.get(), path);
+            DrawOn(surface.get(), window, width, height, draw);
+            const cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.c_str());
+            if (status != CAIRO_STATUS_SUCCESS) {
+                throw KvError("?Cannot write the picture %1%: %2%", "Pict",
+                              {path, std::string(cairo_status_to_string(status))});
+            }
+            return;
+        }
+        // One pixel is one point, so the page has the picture's size in pixels.
+        SurfacePtr surface(*format == Format::Svg
+                               ? cairo_svg_surface_create(file.c_str(), width, height)
+                               : cairo_pdf_surface_create(file.c_str(), width, height),
+                           &cairo_surface_destroy);
+        CheckSurface(surface.get(), path);
+        DrawOn(surface.get(), window, width, height, draw);
+        cairo_surface_finish(surface.get());
+        CheckSurface(surface.get(), path);
+    });
+}
+
+void KvPicture::WriteFile(const std::string& path, int width, int height,
+                          const DrawFunction& draw) {
+    KvWindow window;
+    WriteFile(path, window, width, height, draw);
+}

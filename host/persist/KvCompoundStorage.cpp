@@ -1,0 +1,490 @@
+#include "host/persist/KvCompoundStorage.h"
+
+#include "host/persist/KvPersistError.h"
+#include "host/persist/KvPersistUtf8.h"
+#include "platform/com/MemoryStream.h"
+#include "platform/com/TaskMem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Deeper trees than this are a corrupted directory, not a control's storage.
+constexpr int kMaxDepth = 32;
+// A stream larger than this in a file read for a control is a corrupted size.
+constexpr gsf_off_t kMaxStream = 256 << 20;
+
+// Owns one GObject reference.
+template <class T>
+class GRef {
+public:
+    explicit GRef(T* object) noexcept : object_(object) {}
+    GRef(const GRef&) = delete;
+    GRef& operator=(const GRef&) = delete;
+    ~GRef() {
+        if (object_ != nullptr) {
+            g_object_unref(object_);
+        }
+    }
+    T* get() const noexcept { return object_; }
+    T* release() noexcept { return std::exchange(object_, nullptr); }
+
+private:
+    T* object_;
+};
+
+// Takes the message of a GLib error and frees it.
+std::string TakeMessage(GError* error) {
+    if (error == nullptr) {
+        return "unknown error";
+    }
+    std::string message = error->message != nullptr ? error->message : "unknown error";
+    g_error_free(error);
+    return message;
+}
+
+bool IsElementName(std::u16string_view name) {
+    if (name.empty() || name.size() > 31) {
+        return false;
+    }
+    return name.find_first_of(u"/\\:!") == std::u16string_view::npos;
+}
+
+void ClsidToBytes(const CLSID& clsid, guint8 bytes[16]) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<guint8>(clsid.Data1 >> (8 * i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        bytes[4 + i] = static_cast<guint8>(clsid.Data2 >> (8 * i));
+        bytes[6 + i] = static_cast<guint8>(clsid.Data3 >> (8 * i));
+    }
+    std::memcpy(bytes + 8, clsid.Data4, 8);
+}
+
+CLSID ClsidFromBytes(const guint8 bytes[16]) {
+    CLSID clsid;
+    clsid.Data1 = static_cast<DWORD>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
+                  static_cast<DWORD>(bytes[3]) << 24;
+    clsid.Data2 = static_cast<WORD>(bytes[4] | bytes[5] << 8);
+    clsid.Data3 = static_cast<WORD>(bytes[6] | bytes[7] << 8);
+    std::memcpy(clsid.Data4, bytes + 8, 8);
+    return clsid;
+}
+
+LPOLESTR TaskString(std::u16string_view text) {
+    std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+    if (copy != nullptr) {
+        std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+        copy[text.size()] = u'\0';
+    }
+    return copy;
+}
+
+std::vector<BYTE> ReadAll(GsfInput* input, const std::string& name) {
+    gsf_off_t size = gsf_input_size(input);
+    if (size < 0 || size > kMaxStream) {
+        throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream " + name + " has a corrupted size");
+    }
+    std::vector<BYTE> bytes(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 64 * 1024);
+        if (gsf_input_read(input, chunk, bytes.data() + done) == nullptr) {
+            throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream " + name + " is truncated");
+        }
+        done += chunk;
+    }
+    return bytes;
+}
+
+} // namespace
+
+KvCompoundStorage::KvCompoundStorage(std::u16string name, bool writable)
+    : name_(std::move(name)), writable_(writable) {}
+
+HRESULT KvCompoundStorage::Create(const std::string& path, IStorage** out) noexcept {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    try {
+        auto* storage = new KvCompoundStorage(Utf8ToUtf16(path), true);
+        storage->path_ = path;
+        *out = storage;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT KvCompoundStorage::Open(const std::string& path, DWORD mode, IStorage** out) noexcept {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    DWORD access = mode & 0x3;
+    if (access == STGM_WRITE || access == 0x3) {
+        return STG_E_INVALIDFLAG;
+    }
+    GError* error = nullptr;
+    GRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
+    if (input.get() == nullptr) {
+        return KvSetPersistErrorInfo(
+            STG_E_FILENOTFOUND, "cannot open " + path + ": " + TakeMessage(error), IID_IStorage);
+    }
+    HRESULT hr = Read(input.get(), path, access == STGM_READWRITE, out);
+    if (SUCCEEDED(hr)) {
+        auto* storage = static_cast<KvCompoundStorage*>(*out);
+        storage->path_ = path;
+        storage->name_ = Utf8ToUtf16(path);
+    }
+    return hr;
+}
+
+HRESULT KvCompoundStorage::OpenMemory(std::span<const BYTE> bytes, IStorage** out) noexcept {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    GRef<GsfInput> input(
+        gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    if (input.get() == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    return Read(input.get(), "the compound file", false, out);
+}
+
+HRESULT KvCompoundStorage::Read(void* source, const std::string& what, bool writable,
+                                IStorage** out) {
+    GError* error = nullptr;
+    GRef<GsfInfile> infile(gsf_infile_msole_new(static_cast<GsfInput*>(source), &error));
+    if (infile.get() == nullptr) {
+        return KvSetPersistErrorInfo(STG_E_INVALIDHEADER,
+                                     what + " is not a compound file: " + TakeMessage(error),
+                                     IID_IStorage);
+    }
+    try {
+        CComPtr<KvCompoundStorage> storage;
+        storage.Attach(new KvCompoundStorage(u"", writable));
+        storage->ReadTree(infile.get(), 0);
+        guint8 clsid[16];
+        if (gsf_infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle*>(infile.get()), clsid)) {
+            storage->clsid_ = ClsidFromBytes(clsid);
+        }
+        *out = storage.Detach();
+        return S_OK;
+    } catch (const KvPersistError& failure) {
+        return KvSetPersistErrorInfo(failure.Result(), what + ": " + failure.what(), IID_IStorage);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void KvCompoundStorage::ReadTree(void* source, int depth) {
+    auto* infile = static_cast<GsfInfile*>(source);
+    if (depth > kMaxDepth) {
+        throw KvPersistError(KV_E_PERSIST_CORRUPT, "storages nested too deep");
+    }
+    int count = gsf_infile_num_children(infile);
+    for (int i = 0; i < count; ++i) {
+        const char* name8 = gsf_infile_name_by_index(infile, i);
+        std::u16string name;
+        if (name8 == nullptr || !KvPersistUtf8::Decode(name8, name, false)) {
+            throw KvPersistError(KV_E_PERSIST_CORRUPT, "an element has a malformed name");
+        }
+        GRef<GsfInput> child(gsf_infile_child_by_index(infile, i));
+        if (child.get() == nullptr) {
+            throw KvPersistError(KV_E_PERSIST_CORRUPT,
+                                 "element " + std::string(name8) + " cannot be read");
+        }
+        Element element;
+        auto* directory = reinterpret_cast<GsfInfile*>(child.get());
+        if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(directory) >= 0) {
+            element.storage.Attach(new KvCompoundStorage(name, writable_));
+            element.storage->ReadTree(directory, depth + 1);
+        } else {
+            HRESULT hr = MemoryStream::Create(ReadAll(child.get(), name8), &element.stream);
+            if (FAILED(hr)) {
+                throw std::bad_alloc();
+            }
+        }
+        if (!elements_.emplace(std::move(name), std::move(element)).second) {
+            throw KvPersistError(KV_E_PERSIST_CORRUPT,
+                                 "element " + std::string(name8) + " appears twice");
+        }
+    }
+}
+
+void KvCompoundStorage::WriteTree(void* sink) const {
+    auto* outfile = static_cast<GsfOutfile*>(sink);
+    guint8 clsid[16];
+    ClsidToBytes(clsid_, clsid);
+    gsf_outfile_msole_set_class_id(reinterpret_cast<GsfOutfileMSOle*>(outfile), clsid);
+    for (const auto& [name, element] : elements_) {
+        std::string name8 = KvPersistUtf8::Encode(name);
+        GRef<GsfOutput> child(
+            gsf_outfile_new_child(outfile, name8.c_str(), element.storage ? TRUE : FALSE));
+        if (child.get() == nullptr) {
+            throw KvPersistError(STG_E_WRITEFAULT, "cannot add element " + name8);
+        }
+        if (element.storage) {
+            element.storage->WriteTree(child.get());
+        } else {
+            std::vector<BYTE> bytes;
+            MemoryStream::Contents(element.stream, bytes);
+            if (!gsf_output_write(child.get(), bytes.size(), bytes.data())) {
+                throw KvPersistError(STG_E_WRITEFAULT, "cannot write stream " + name8);
+            }
+        }
+        if (!gsf_output_close(child.get())) {
+            throw KvPersistError(STG_E_WRITEFAULT, "cannot write element " + name8);
+        }
+    }
+}
+
+HRESULT KvCompoundStorage::WriteFile() const {
+    std::string temporary = path_ + ".saving";
+    try {
+        GError* error = nullptr;
+        GRef<GsfOutput> output(gsf_output_stdio_new(temporary.c_str(), &error));
+        if (output.get() == nullptr) {
+            return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
+                                         "cannot write " + temporary + ": " + TakeMessage(error),
+                                         IID_IStorage);
+        }
+        // Closing the compound file closes the file under it too.
+        GRef<GsfOutfile> outfile(gsf_outfile_msole_new(output.get()));
+        if (outfile.get() == nullptr) {
+            throw KvPersistError(STG_E_WRITEFAULT, "cannot start a compound file");
+        }
+        WriteTree(outfile.get());
+        if (!gsf_output_close(reinterpret_cast<GsfOutput*>(outfile.get()))) {
+            throw KvPersistError(STG_E_WRITEFAULT, "cannot finish " + temporary);
+        }
+    } catch (const KvPersistError& failure) {
+        std::remove(temporary.c_str());
+        return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
+    } catch (const std::bad_alloc&) {
+        std::remove(temporary.c_str());
+        return E_OUTOFMEMORY;
+    }
+    if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
+        std::string why = std::strerror(errno);
+        std::remove(temporary.c_str());
+        return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + path_ + ": " + why,
+                                     IID_IStorage);
+    }
+    return S_OK;
+}
+
+HRESULT KvCompoundStorage::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IStorage) {
+        *object = static_cast<IStorage*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG KvCompoundStorage::AddRef() {
+    return ++refs_;
+}
+
+ULONG KvCompoundStorage::Release() {
+    ULONG left = --refs_;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+HRESULT KvCompoundStorage::CreateStream(LPCOLESTR name, DWORD mode, DWORD, DWORD, IStream** out) {
+    if (name == nullptr || out == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *out = nullptr;
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    if (!IsElementName(name)) {
+        return STG_E_INVALIDNAME;
+    }
+    try {
+        auto found = elements_.find(name);
+        if (found != elements_.end() && (mode & STGM_CREATE) == 0) {
+            return STG_E_FILEALREADYEXISTS;
+        }
+        Element element;
+        HRESULT hr = MemoryStream::Create(&element.stream);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = element.stream->Clone(out);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        elements_[name] = std::move(element);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+}
+
+HRESULT KvCompoundStorage::OpenStream(LPCOLESTR name, void*, DWORD mode, DWORD, IStream** out) {
+    if (name == nullptr || out == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *out = nullptr;
+    if (!writable_ && (mode & 0x3) != STGM_READ) {
+        return STG_E_ACCESSDENIED;
+    }
+    auto found = elements_.find(name);
+    if (found == elements_.end() || !found->second.stream) {
+        return STG_E_FILENOTFOUND;
+    }
+    if (writable_) {
+        return found->second.stream->Clone(out);
+    }
+    try {
+        std::vector<BYTE> bytes;
+        MemoryStream::Contents(found->second.stream, bytes);
+        return MemoryStream::Create(std::move(bytes), out);
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+}
+
+HRESULT KvCompoundStorage::CreateStorage(LPCOLESTR name, DWORD mode, DWORD, DWORD, IStorage** out) {
+    if (name == nullptr || out == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *out = nullptr;
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    if (!IsElementName(name)) {
+        return STG_E_INVALIDNAME;
+    }
+    try {
+        auto found = elements_.find(name);
+        if (found != elements_.end() && (mode & STGM_CREATE) == 0) {
+            return STG_E_FILEALREADYEXISTS;
+        }
+        Element element;
+        element.storage.Attach(new KvCompoundStorage(name, true));
+        elements_[name] = element;
+        *out = element.storage.Detach();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+}
+
+HRESULT KvCompoundStorage::OpenStorage(LPCOLESTR name, IStorage*, DWORD mode, LPOLESTR*, DWORD,
+                                       IStorage** out) {
+    if (name == nullptr || out == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *out = nullptr;
+    if (!writable_ && (mode & 0x3) != STGM_READ) {
+        return STG_E_ACCESSDENIED;
+    }
+    auto found = elements_.find(name);
+    if (found == elements_.end() || !found->second.storage) {
+        return STG_E_FILENOTFOUND;
+    }
+    *out = found->second.storage;
+    (*out)->AddRef();
+    return S_OK;
+}
+
+HRESULT KvCompoundStorage::Commit(DWORD) {
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    return path_.empty() ? S_OK : WriteFile();
+}
+
+HRESULT KvCompoundStorage::Revert() {
+    return STG_E_INVALIDFUNCTION;
+}
+
+HRESULT KvCompoundStorage::DestroyElement(LPCOLESTR name) {
+    if (name == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    return elements_.erase(name) != 0 ? S_OK : STG_E_FILENOTFOUND;
+}
+
+HRESULT KvCompoundStorage::RenameElement(LPCOLESTR oldName, LPCOLESTR newName) {
+    if (oldName == nullptr || newName == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    if (!IsElementName(newName)) {
+        return STG_E_INVALIDNAME;
+    }
+    auto found = elements_.find(oldName);
+    if (found == elements_.end()) {
+        return STG_E_FILENOTFOUND;
+    }
+    if (elements_.contains(newName)) {
+        return STG_E_FILEALREADYEXISTS;
+    }
+    try {
+        auto node = elements_.extract(found);
+        node.key() = newName;
+        elements_.insert(std::move(node));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+}
+
+HRESULT KvCompoundStorage::SetClass(REFCLSID clsid) {
+    if (!writable_) {
+        return STG_E_ACCESSDENIED;
+    }
+    clsid_ = clsid;
+    return S_OK;
+}
+
+HRESULT KvCompoundStorage::Stat(STATSTG* stat, DWORD flags) {
+    if (stat == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    *stat = STATSTG{};
+    stat->type = STGTY_STORAGE;
+    stat->grfMode = writable_ ? STGM_READWRITE : STGM_READ;
+    stat->clsid = clsid_;
+    if ((flags & STATFLAG_NONAME) == 0) {
+        stat->pwcsName = TaskString(name_);
+        if (stat->pwcsName == nullptr) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+    }
+    return S_OK;
+}

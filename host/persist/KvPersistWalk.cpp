@@ -1,0 +1,411 @@
+#include "host/persist/KvPersistWalk.h"
+
+#include "host/persist/KvPersistError.h"
+#include "host/persist/KvPersistUtf8.h"
+#include "host/persist/KvPropertyBag.h"
+#include "host/persist/KvPropertyValue.h"
+#include "host/persist/KvStreamLayout.h"
+#include "platform/com/ErrorInfo.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr OLECHAR kContents[] = u"Contents";
+
+std::string NameOf(const ATL_PROPMAP_ENTRY& entry) {
+    return Utf16ToUtf8(entry.name);
+}
+
+// The control as the walkers see it: its map's data members and its dispatch interface.
+class Control {
+public:
+    Control(KvPropertyMap map, void* self, IUnknown* unknown, const IID& iid)
+        : map_(map), self_(self), iid_(iid) {
+        if (unknown == nullptr) {
+            throw KvPersistError(E_POINTER, "no control to persist");
+        }
+        if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch_)))) {
+            dispatch_ = nullptr;
+        }
+        participant_ = dynamic_cast<KvPersistLoadParticipant*>(unknown);
+    }
+
+    KvPropertyMap Map() const { return map_; }
+    // The control as a load participant, or null.
+    KvPersistLoadParticipant* Participant() const { return participant_; }
+
+    // The current value of `entry`, of the entry's stored type when it names one.
+    CComVariant Get(const ATL_PROPMAP_ENTRY& entry) {
+        SetErrorInfo(0, nullptr);
+        CComVariant value;
+        HRESULT hr = S_OK;
+        if (entry.IsData()) {
+            hr = entry.getData(self_, &value);
+        } else {
+            DISPPARAMS none{nullptr, nullptr, 0, 0};
+            hr = Invoke(entry, DISPATCH_PROPERTYGET, &none, &value);
+        }
+        if (FAILED(hr)) {
+            throw Failure(hr, "cannot read property " + NameOf(entry));
+        }
+        if (entry.vt != VT_EMPTY && value.vt != entry.vt) {
+            hr = value.ChangeType(entry.vt);
+            if (FAILED(hr)) {
+                throw KvPersistError(hr,
+                                     "property " + NameOf(entry) + " is not of its stored type");
+            }
+        }
+        if (!KvIsStorableType(value.vt)) {
+            throw KvPersistError(DISP_E_TYPEMISMATCH,
+                                 "property " + NameOf(entry) + " has a value of type " +
+                                     std::to_string(value.vt) + " that cannot be stored");
+        }
+        return value;
+    }
+
+    HRESULT Put(const ATL_PROPMAP_ENTRY& entry, const CComVariant& value) {
+        SetErrorInfo(0, nullptr);
+        if (entry.IsData()) {
+            return entry.putData(self_, &value);
+        }
+        CComVariant argument(value);
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params{&argument, &named, 1, 1};
+        return Invoke(entry, DISPATCH_PROPERTYPUT, &params, nullptr);
+    }
+
+    // A failure the control reported: its error information stays, or ours is set.
+    KvPersistError Failure(HRESULT hr, const std::string& what) {
+        CComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, &info) == S_OK) {
+            SetErrorInfo(0, info);
+            return KvPersistError(hr, std::string());
+        }
+        return KvPersistError(hr, what);
+    }
+
+    const IID& Iid() const { return iid_; }
+
+private:
+    HRESULT Invoke(const ATL_PROPMAP_ENTRY& entry, WORD flags, DISPPARAMS* params,
+                   VARIANT* result) {
+        if (dispatch_ == nullptr) {
+            return E_NOINTERFACE;
+        }
+        EXCEPINFO exception{};
+        UINT argError = 0;
+        HRESULT hr = dispatch_->Invoke(entry.dispid, IID_NULL, 0, flags, params, result, &exception,
+                                       &argError);
+        if (hr == DISP_E_EXCEPTION) {
+            if (exception.pfnDeferredFillIn != nullptr) {
+                exception.pfnDeferredFillIn(&exception);
+            }
+            if (FAILED(exception.scode)) {
+                hr = exception.scode;
+            }
+            std::string description = exception.bstrDescription != nullptr
+                                          ? BstrToUtf8(exception.bstrDescription)
+                                          : "property " + NameOf(entry) + " failed";
+            KvSetPersistErrorInfo(hr, description, iid_);
+        }
+        ClearExcepInfo(&exception);
+        return hr;
+    }
+
+    KvPropertyMap map_;
+    void* self_;
+    CComPtr<IDispatch> dispatch_;
+    KvPersistLoadParticipant* participant_ = nullptr;
+    const IID& iid_;
+};
+
+// Tells a participating control that the puts of a load begin, and how they ended; a load
+// left by an exception ended in failure.
+class LoadSession {
+public:
+    explicit LoadSession(KvPersistLoadParticipant* participant) : participant_(participant) {
+        if (participant_ != nullptr) {
+            participant_->LoadBegins();
+        }
+    }
+    LoadSession(const LoadSession&) = delete;
+    LoadSession& operator=(const LoadSession&) = delete;
+    ~LoadSession() {
+        try {
+            End(false);
+        } catch (...) {
+            // A destructor must not throw; the exception that left the load is reported.
+        }
+    }
+
+    void End(bool succeeded) {
+        if (KvPersistLoadParticipant* participant = std::exchange(participant_, nullptr)) {
+            participant->LoadEnded(succeeded);
+        }
+    }
+
+private:
+    KvPersistLoadParticipant* participant_;
+};
+
+bool IsProperty(const ATL_PROPMAP_ENTRY& entry) {
+    return !entry.IsPageOnly();
+}
+
+KvPropertyValues Snapshot(Control& control) {
+    KvPropertyValues values;
+    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
+        if (IsProperty(entry)) {
+            values.push_back({entry.name, control.Get(entry)});
+        }
+    }
+    return values;
+}
+
+const ATL_PROPMAP_ENTRY* FindEntry(KvPropertyMap map, std::u16string_view name) {
+    for (const ATL_PROPMAP_ENTRY& entry : map) {
+        if (IsProperty(entry) && name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// One value to put, with what the property held before.
+struct Step {
+    const ATL_PROPMAP_ENTRY* entry;
+    CComVariant value;
+};
+
+// Puts the values in map order; on a failure puts back what the earlier ones replaced.
+void Replay(Control& control, std::vector<Step>& steps) {
+    // What each property held before; a property whose get fails cannot be put back.
+    std::vector<std::optional<CComVariant>> before;
+    before.reserve(steps.size());
+    for (const Step& step : steps) {
+        try {
+            before.emplace_back(control.Get(*step.entry));
+        } catch (const KvPersistError&) {
+            before.emplace_back();
+        }
+    }
+    LoadSession session(control.Participant());
+    SetErrorInfo(0, nullptr);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        HRESULT hr = control.Put(*steps[i].entry, steps[i].value);
+        if (SUCCEEDED(hr)) {
+            continue;
+        }
+        KvPersistError failure =
+            control.Failure(hr, "cannot set property " + NameOf(*steps[i].entry));
+        CComPtr<IErrorInfo> info;
+        GetErrorInfo(0, &info);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (before[j]) {
+                control.Put(*steps[j].entry, *before[j]);
+            }
+        }
+        session.End(false);
+        SetErrorInfo(0, info);
+        throw failure;
+    }
+    session.End(true);
+}
+
+// The type an entry is loaded as: the entry's stored type, else the type the control's
+// property has now, so a value of the wrong type is refused before anything is put. A
+// property whose get fails takes the value as it comes.
+VARTYPE WantedType(Control& control, const ATL_PROPMAP_ENTRY& entry) {
+    if (entry.vt != VT_EMPTY) {
+        return entry.vt;
+    }
+    try {
+        VARTYPE current = control.Get(entry).vt;
+        return current == VT_NULL ? VARTYPE{VT_EMPTY} : current;
+    } catch (const KvPersistError&) {
+        SetErrorInfo(0, nullptr);
+        return VT_EMPTY;
+    }
+}
+
+// The entries of a decoded record in map order, each of the type its property takes;
+// names the map does not have and values of the wrong type are refused.
+std::vector<Step> StepsFromValues(Control& control, KvPropertyValues& values) {
+    for (const KvPropertyValue& value : values) {
+        if (FindEntry(control.Map(), value.name) == nullptr) {
+            throw KvPersistError(KV_E_PERSIST_CORRUPT, "the stream holds property " +
+                                                           KvPersistUtf8::Encode(value.name) +
+                                                           " that this control does not have");
+        }
+    }
+    std::vector<Step> steps;
+    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
+        if (!IsProperty(entry)) {
+            continue;
+        }
+        for (KvPropertyValue& value : values) {
+            if (value.name != entry.name) {
+                continue;
+            }
+            VARTYPE wanted = WantedType(control, entry);
+            if (wanted != VT_EMPTY && value.value.vt != wanted) {
+                HRESULT hr = value.value.ChangeType(wanted);
+                if (FAILED(hr)) {
+                    throw KvPersistError(hr, "property " + NameOf(entry) + " in the stream: " +
+                                                 KvDescribeType(value.value.vt) +
+                                                 (hr == DISP_E_OVERFLOW ? " is out of range for "
+                                                                        : " cannot be read as ") +
+                                                 KvDescribeType(wanted));
+                }
+            }
+            steps.push_back({&entry, std::move(value.value)});
+        }
+    }
+    return steps;
+}
+
+std::vector<Step> StepsFromBag(Control& control, IPropertyBag* bag, IErrorLog* log) {
+    std::vector<Step> steps;
+    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
+        if (!IsProperty(entry)) {
+            continue;
+        }
+        CComVariant value;
+        value.vt = WantedType(control, entry);
+        HRESULT hr = bag->Read(entry.name, &value, log);
+        if (hr == E_INVALIDARG) {
+            continue;
+        }
+        if (FAILED(hr)) {
+            throw control.Failure(hr, "cannot read property " + NameOf(entry));
+        }
+        steps.push_back({&entry, std::move(value)});
+    }
+    if (KvPropertyBag* ours = KvPropertyBag::FromInterface(bag)) {
+        for (const KvPropertyBagText::Line& line : ours->Lines()) {
+            if (FindEntry(control.Map(), line.property.name) == nullptr) {
+                throw KvPersistError(KV_E_PERSIST_CORRUPT,
+                                     "line " + std::to_string(line.line) + ": unknown property " +
+                                         KvPersistUtf8::Encode(line.property.name));
+            }
+        }
+    }
+    return steps;
+}
+
+template <class Work>
+HRESULT Guard(const IID& iid, Work work) noexcept {
+    try {
+        work();
+        return S_OK;
+    } catch (const KvPersistError& error) {
+        if (*error.what() == '\0') {
+            return error.Result();
+        }
+        return KvSetPersistErrorInfo(error.Result(), error.what(), iid);
+    } catch (const std::bad_alloc&) {
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, "out of memory", iid);
+    } catch (const std::exception& error) {
+        return KvSetPersistErrorInfo(E_UNEXPECTED, error.what(), iid);
+    }
+}
+
+} // namespace
+
+HRESULT KvIPersistPropertyBag_Load(KvPropertyMap map, void* self, IUnknown* unknown,
+                                   IPropertyBag* bag, IErrorLog* log) {
+    return Guard(IID_IPersistPropertyBag, [&] {
+        if (bag == nullptr) {
+            throw KvPersistError(E_POINTER, "no property bag to load from");
+        }
+        Control control(map, self, unknown, IID_IPersistPropertyBag);
+        std::vector<Step> steps = StepsFromBag(control, bag, log);
+        Replay(control, steps);
+    });
+}
+
+HRESULT KvIPersistPropertyBag_Save(KvPropertyMap map, void* self, IUnknown* unknown,
+                                   IPropertyBag* bag) {
+    return Guard(IID_IPersistPropertyBag, [&] {
+        if (bag == nullptr) {
+            throw KvPersistError(E_POINTER, "no property bag to save to");
+        }
+        Control control(map, self, unknown, IID_IPersistPropertyBag);
+        for (KvPropertyValue& value : Snapshot(control)) {
+            HRESULT hr = bag->Write(value.name.c_str(), &value.value);
+            if (FAILED(hr)) {
+                throw control.Failure(hr,
+                                      "cannot write property " + KvPersistUtf8::Encode(value.name));
+            }
+        }
+    });
+}
+
+HRESULT KvIPersistStreamInit_Load(KvPropertyMap map, void* self, IUnknown* unknown,
+                                  IStream* stream) {
+    return Guard(IID_IPersistStreamInit, [&] {
+        Control control(map, self, unknown, IID_IPersistStreamInit);
+        KvPropertyValues values = KvStreamLayout::Read(stream);
+        std::vector<Step> steps = StepsFromValues(control, values);
+        Replay(control, steps);
+    });
+}
+
+HRESULT KvIPersistStreamInit_Save(KvPropertyMap map, void* self, IUnknown* unknown,
+                                  IStream* stream) {
+    return Guard(IID_IPersistStreamInit, [&] {
+        Control control(map, self, unknown, IID_IPersistStreamInit);
+        KvStreamLayout::Write(stream, Snapshot(control));
+    });
+}
+
+HRESULT KvIPersistStreamInit_GetSizeMax(KvPropertyMap map, void* self, IUnknown* unknown,
+                                        ULARGE_INTEGER* size) {
+    return Guard(IID_IPersistStreamInit, [&] {
+        if (size == nullptr) {
+            throw KvPersistError(E_POINTER, "no size to fill");
+        }
+        Control control(map, self, unknown, IID_IPersistStreamInit);
+        size->QuadPart = KvStreamLayout::Encode(Snapshot(control)).size();
+    });
+}
+
+HRESULT KvIPersistStorage_Load(KvPropertyMap map, void* self, IUnknown* unknown,
+                               IStorage* storage) {
+    if (storage == nullptr) {
+        return KvSetPersistErrorInfo(E_POINTER, "no storage to load from", IID_IPersistStorage);
+    }
+    CComPtr<IStream> stream;
+    HRESULT hr =
+        storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+    if (FAILED(hr)) {
+        return KvSetPersistErrorInfo(hr,
+                                     hr == STG_E_FILENOTFOUND ? "the storage has no stream Contents"
+                                                              : "cannot open the stream Contents",
+                                     IID_IPersistStorage);
+    }
+    return KvIPersistStreamInit_Load(map, self, unknown, stream);
+}
+
+HRESULT KvIPersistStorage_Save(KvPropertyMap map, void* self, IUnknown* unknown,
+                               IStorage* storage) {
+    return Guard(IID_IPersistStorage, [&] {
+        if (storage == nullptr) {
+            throw KvPersistError(E_POINTER, "no storage to save to");
+        }
+        // The values first: a property that cannot be read leaves the old Contents alone.
+        Control control(map, self, unknown, IID_IPersistStorage);
+        KvPropertyValues values = Snapshot(control);
+        CComPtr<IStream> stream;
+        HRESULT hr = storage->CreateStream(
+            kContents, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+        if (FAILED(hr)) {
+            throw KvPersistError(hr, "cannot create the stream Contents");
+        }
+        KvStreamLayout::Write(stream, values);
+    });
+}

@@ -1,0 +1,70 @@
+#include "host/pool/CKvDataPoolClient.h"
+
+#include "host/base/KvError.h"
+#include "host/readers/KvFileReader.h"
+
+#include <filesystem>
+
+namespace {
+
+// Two spellings of one file are one file.
+std::string canonicalPath(const std::string& path) {
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+} // namespace
+
+CKvDataPoolClient& CKvDataPoolClient::Default() {
+    static CKvDataPoolClient pool;
+    return pool;
+}
+
+KvTable* CKvDataPoolClient::Load(const std::string& path) {
+    const std::string canonical = canonicalPath(path);
+    for (const auto& table : tables_) {
+        if (!table->Path().empty() && canonicalPath(table->Path()) == canonical) {
+            return table.get();
+        }
+    }
+    return Adopt(KvFileReader::Read(path));
+}
+
+KvTable* CKvDataPoolClient::Adopt(KvLoadedTable&& loaded) {
+    if (KvTable* existing = FindTable(loaded.name)) {
+        throw KvError("?Cannot load %1%: a table named %2% is already loaded from %3%", "Dupl",
+                      {loaded.path, loaded.name, existing->Path()});
+    }
+    tables_.push_back(std::make_unique<KvTable>(std::move(loaded)));
+    return tables_.back().get();
+}
+
+KvTable* CKvDataPoolClient::FindTable(std::string_view name) const noexcept {
+    for (const auto& table : tables_) {
+        if (table->Name() == name) {
+            return table.get();
+        }
+    }
+    return nullptr;
+}
+
+KvRef<KvVariable> CKvDataPoolClient::FindField(std::string_view table, std::string_view field,
+                                               int datatype, bool ignoreCase) const {
+    const KvTable* owner = FindTable(table);
+    KvVariable* found = owner ? owner->FindField(field, ignoreCase) : nullptr;
+    if (!found || (datatype != 0 && (found->Type() & datatype) == 0)) {
+        return {};
+    }
+    return KvRef<KvVariable>(found);
+}
+
+std::vector<std::string> CKvDataPoolClient::Files() const {
+    std::vector<std::string> files;
+    for (const auto& table : tables_) {
+        if (!table->Path().empty()) {
+            files.push_back(table->Path());
+        }
+    }
+    return files;
+}

@@ -1,0 +1,31 @@
+// Reads a data file into the record the data pool adopts: the table is named after the file,
+// its columns typed by KvColumnTyper. Formats: comma-separated (.csv), tab-separated (.tsv,
+// .tab, .txt), both with a header row; JSON arrays of records (.json). The text must be UTF-8;
+// a leading byte-order mark is skipped. Every failure is a KvError naming the file, and for
+// malformed content the line and column (KvFileError).
+#pragma once
+
+#include "host/pool/KvLoadedTable.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class KvFileFormat { Csv, Tsv, Json };
+
+class KvFileReader {
+public:
+    // Reads the file at `path`, choosing the format by its extension (in any letter case).
+    static KvLoadedTable Read(const std::string& path);
+
+    // Reads text held in memory. `name` stands for the file in the table's name and in errors;
+    // the table's path stays empty.
+    static KvLoadedTable ReadText(const std::string& name, std::string_view text,
+                                  KvFileFormat format);
+
+    // The format an extension stands for, or nullopt.
+    static std::optional<KvFileFormat> FormatOf(const std::string& path);
+
+    // The file's name without folder and extension: "data/cars.csv" gives "cars".
+    static std::string TableName(const std::string& path);
+};

@@ -1,0 +1,6 @@
+#include "host/view/KvDialogImpl.h"
+
+KvPublisher& KvDialogImpl::PPgChangePublisher() {
+    static KvPublisher publisher;
+    return publisher;
+}

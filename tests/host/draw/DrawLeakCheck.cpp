@@ -1,0 +1,23 @@
+// Text drawing keeps fonts for the process: the thread's font map (let go of after the last
+// test) and fontconfig's patterns under cairo's font caches, which the leak checker finds
+// lost or not from run to run and is told to pass over.
+#include "host/draw/KvPangoText.h"
+
+#include <gtest/gtest.h>
+
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+class ReleaseFonts : public ::testing::Environment {
+public:
+    void TearDown() override { KvPangoText::ReleaseThreadFonts(); }
+};
+
+[[maybe_unused]] const auto* const kReleaseFonts =
+    ::testing::AddGlobalTestEnvironment(new ReleaseFonts);
+
+} // namespace

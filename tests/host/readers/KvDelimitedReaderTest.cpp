@@ -1,0 +1,122 @@
+#include "host/readers/KvDelimitedReader.h"
+
+#include "host/base/KvError.h"
+#include "host/readers/KvFileError.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The header and then every row, as texts.
+Rows Scan(std::string_view text, char separator = ',') {
+    const KvCellTable table = KvDelimitedReader::Read("t.csv", text, separator);
+    Rows rows;
+    rows.emplace_back(table.names.begin(), table.names.end());
+    for (int row = 0; row < table.rows; ++row) {
+        std::vector<std::string> cells;
+        for (const auto& column : table.columns) {
+            cells.emplace_back(column[static_cast<std::size_t>(row)]);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+struct ScanCase {
+    const char* what;
+    std::string text;
+    Rows rows;
+};
+
+class KvDelimitedReaderScan : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(KvDelimitedReaderScan, SplitsRowsAndCells) {
+    EXPECT_EQ(Scan(GetParam().text), GetParam().rows) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KvDelimitedReaderScan,
+    testing::Values(
+        ScanCase{"plain", "a,b\n1,2\n3,4\n", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
+        ScanCase{"no final line end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+        ScanCase{"CRLF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        ScanCase{"lone CR", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},
+        ScanCase{"empty cells", "a,b,c\n,,\n", {{"a", "b", "c"}, {"", "", ""}}},
+        ScanCase{"blank lines skipped", "\n\na\n\n1\r\n\r\n2\n\n", {{"a"}, {"1"}, {"2"}}},
+        ScanCase{"quoted separator", "a,b\n\"x,y\",2\n", {{"a", "b"}, {"x,y", "2"}}},
+        ScanCase{"doubled quotes", "a\n\"say \"\"hi\"\"\"\n", {{"a"}, {"say \"hi\""}}},
+        ScanCase{"only a quote", "a\n\"\"\"\"\n", {{"a"}, {"\""}}},
+        ScanCase{"empty quoted", "a,b\n\"\",\"\"\n", {{"a", "b"}, {"", ""}}},
+        ScanCase{"quoted line ends",
+                 "a,b\n\"one\ntwo\r\nthree\",2\n",
+                 {{"a", "b"}, {"one\ntwo\r\nthree", "2"}}},
+        ScanCase{"quoted header", "\"a,1\",\"b\"\"\"\n1,2\n", {{"a,1", "b\""}, {"1", "2"}}},
+        ScanCase{"quote inside a plain cell is text", "a\nx\"y\"\n", {{"a"}, {"x\"y\""}}},
+        ScanCase{"spaces kept", "a\n  x  \n", {{"a"}, {"  x  "}}},
+        ScanCase{"quoted at the very end", "a\n\"x\"", {{"a"}, {"x"}}},
+        ScanCase{"header only", "a,b\n", {{"a", "b"}}},
+        ScanCase{"empty and repeated names",
+                 ",a,a,\n1,2,3,4\n",
+                 {{"column1", "a", "a_2", "column4"}, {"1", "2", "3", "4"}}}));
+
+TEST(KvDelimitedReader, TabSeparated) {
+    EXPECT_EQ(Scan("a\tb\n1,5\t\"x\ty\"\n", '\t'), (Rows{{"a", "b"}, {"1,5", "x\ty"}}));
+}
+
+TEST(KvDelimitedReader, CellsWithoutDoubledQuotesViewTheText) {
+    const std::string text = "a,b\n\"x\",y\n";
+    const KvCellTable table = KvDelimitedReader::Read("t.csv", text, ',');
+    EXPECT_EQ(table.columns[0][0].data(), text.data() + 5);
+    EXPECT_EQ(table.columns[1][0].data(), text.data() + 8);
+}
+
+struct ErrorCase {
+    const char* what;
+    std::string text;
+    long long line;
+    long long column;
+    std::string problem;
+};
+
+class KvDelimitedReaderError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(KvDelimitedReaderError, NamesFileLineAndColumn) {
+    const ErrorCase& c = GetParam();
+    try {
+        KvDelimitedReader::Read("data/bad.csv", c.text, ',');
+        FAIL() << c.what << ": no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Code(), KvFileError::kMalformed);
+        EXPECT_EQ(e.Message(), "?data/bad.csv, line " + std::to_string(c.line) + ", column " +
+                                   std::to_string(c.column) + ": " + c.problem)
+            << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KvDelimitedReaderError,
+    testing::Values(ErrorCase{"empty", "", 1, 1, "?the file is empty"},
+                    ErrorCase{"blank lines only", "\n\r\n", 3, 1, "?there is no header row"},
+                    ErrorCase{"unterminated quote names where it opens", "a,b\n1,2\n3,\"x\ny\nz\n",
+                              3, 3, "?the quoted field that opens here has no closing quote"},
+                    ErrorCase{"unterminated after pairs", "a\n\"x\"\"y", 2, 1,
+                              "?the quoted field that opens here has no closing quote"},
+                    ErrorCase{"text after closing quote", "a,b\n\"x\"y,2\n", 2, 4,
+                              "?text after the closing quote of a field"},
+                    ErrorCase{"too many cells", "a,b\n1,2\n1,2,3\n", 3, 5,
+                              "?the row has 3 cells but the header has 2"},
+                    ErrorCase{"too few cells", "a,b,c\r\n1,2\r\n", 2, 4,
+                              "?the row has 2 cells but the header has 3"},
+                    ErrorCase{"too few at the end", "a,b\n1", 2, 2,
+                              "?the row has 1 cells but the header has 2"},
+                    ErrorCase{"line count through quoted line ends", "a,b\n\"1\n2\",3\n4\n", 4, 2,
+                              "?the row has 1 cells but the header has 2"},
+                    ErrorCase{"column in characters", "a,b\n\xC3\xA9\xC3\xA9,1,2\n", 2, 6,
+                              "?the row has 3 cells but the header has 2"}));
+
+} // namespace
