@@ -1,11 +1,13 @@
 #include "scatter/KvScatter.h"
 
+#include "host/draw/KvGlyphBatch.h"
 #include "host/pool/KvAccessTable.h"
 #include "host/pool/KvCaseIterator.h"
 #include "host/pool/KvTable.h"
 #include "host/pool/KvTransaction.h"
 #include "host/text/KvFormat.h"
 #include "host/text/KvResourceLibrary.h"
+#include "host/threads/KvThreader.h"
 #include "host/view/KvTransform.h"
 #include "scatter/KvScatterRange.h"
 #include "scatter/KvScatterTrend.h"
@@ -132,11 +134,6 @@ KvTable* checkedTable(const std::vector<KvRef<KvVariable>>& fields) {
     return fields[0]->Table();
 }
 
-template <typename T>
-const T* raw(const KvVector<T>& vector) {
-    return static_cast<const KvManualVector<T>&>(vector).Data();
-}
-
 // The transform of a value (missing when it is not a number or outside the transform's
 // domain), without a call for the common case of a linear axis.
 inline double transformed(double value, int transform) {
@@ -206,34 +203,48 @@ int KvScatter<double, double>::YPixel(double ty) const noexcept {
     return toPixel((yOffset() - ty) * yScale());
 }
 
-bool KvScatter<double, double>::PixelOf(int row, int& px, int& py) const {
-    if (row < 0 || row >= Table()->Length()) {
-        return false;
-    }
-    const double x = raw(xField_->FData())[row];
-    const double y = raw(yField_->FData())[row];
+KvScatter<double, double>::PixelMap KvScatter<double, double>::pixelMap() const {
+    return PixelMap{xField_->FSpan().data(),
+                    yField_->FSpan().data(),
+                    xJitter_ ? xJitter_->Data() : nullptr,
+                    yJitter_ ? yJitter_->Data() : nullptr,
+                    xTransform_,
+                    yTransform_,
+                    yFactor_ / 100,
+                    xScale(),
+                    xOffset(),
+                    yScale(),
+                    yOffset()};
+}
+
+inline bool KvScatter<double, double>::PixelMap::At(int row, int& px, int& py) const noexcept {
+    const double x = xs[row];
+    const double y = ys[row];
     if (x == kMissing || y == kMissing) {
         return false;
     }
-    const double tx = transformed(x, xTransform_);
-    const double ty = transformed(y, yTransform_);
+    const double tx = transformed(x, xTransform);
+    const double ty = transformed(y, yTransform);
     if (tx == kMissing || ty == kMissing) {
         return false;
     }
-    const double k = yFactor_ / 100;
-    const double jx = xJitter_ ? xJitter_->Data()[row] * k : 0.0;
-    const double jy = yJitter_ ? yJitter_->Data()[row] * k : 0.0;
-    px = toPixel((tx + xOffset()) * xScale() + jx);
-    py = toPixel((yOffset() - ty) * yScale() + jy);
+    const double jx = xJitter ? xJitter[row] * k : 0.0;
+    const double jy = yJitter ? yJitter[row] * k : 0.0;
+    px = toPixel((tx + xOffset) * xScale + jx);
+    py = toPixel((yOffset - ty) * yScale + jy);
     return true;
+}
+
+bool KvScatter<double, double>::PixelOf(int row, int& px, int& py) const {
+    return row >= 0 && row < Table()->Length() && pixelMap().At(row, px, py);
 }
 
 KvScatter<double, double>::ValidRows KvScatter<double, double>::validRows(bool selectedOnly) const {
     ValidRows valid;
     KvCaseIterator cases(*Table(), {xField_.get(), yField_.get()},
                          selectedOnly ? KvCaseIterator::SelectedValid : KvCaseIterator::ShownValid);
-    const double* xs = raw(xField_->FData());
-    const double* ys = raw(yField_->FData());
+    const double* xs = xField_->FSpan().data();
+    const double* ys = yField_->FSpan().data();
     int row = 0;
     while (cases.NextValid(row)) {
         // Values outside a transform's domain (the logarithm of a value that is not
@@ -251,8 +262,8 @@ KvScatter<double, double>::ValidRows KvScatter<double, double>::validRows(bool s
 
 void KvScatter<double, double>::computeRanges() {
     const ValidRows valid = validRows(false);
-    const double* xs = raw(xField_->FData());
-    const double* ys = raw(yField_->FData());
+    const double* xs = xField_->FSpan().data();
+    const double* ys = yField_->FSpan().data();
     double xLow = DBL_MAX;
     double xHigh = -DBL_MAX;
     double yLow = DBL_MAX;
@@ -436,8 +447,8 @@ void KvScatter<double, double>::computeTrend(bool selectedOnly) {
         return;
     }
     default: {
-        const double* xs = raw(xField_->FData());
-        const double* ys = raw(yField_->FData());
+        const double* xs = xField_->FSpan().data();
+        const double* ys = yField_->FSpan().data();
         std::vector<double> x;
         std::vector<double> y;
         x.reserve(valid.rows.size());
@@ -584,12 +595,12 @@ void KvScatter<double, double>::DrawData(const RECT&) {
         std::swap(tyLow, tyHigh);
     }
 
-    const unsigned char* high = raw(Table()->High());
-    const KvColor* colors = raw(Table()->Color());
-    const int* order = raw(Table()->Order());
-    const double* xs = raw(xField_->FData());
-    const double* ys = raw(yField_->FData());
-    const double* sizes = glyphSizeField_ ? raw(glyphSizeField_->FData()) : nullptr;
+    const unsigned char* high = Table()->HighSpan().data();
+    const KvColor* colors = Table()->ColorSpan().data();
+    const int* order = Table()->OrderSpan().data();
+    const double* xs = xField_->FSpan().data();
+    const double* ys = yField_->FSpan().data();
+    const double* sizes = glyphSizeField_ ? glyphSizeField_->FSpan().data() : nullptr;
     const int* styles = styles_ ? styles_->Data() : nullptr;
     const int* xJitter = xJitter_ ? xJitter_->Data() : nullptr;
     const int* yJitter = yJitter_ ? yJitter_->Data() : nullptr;
@@ -605,6 +616,7 @@ void KvScatter<double, double>::DrawData(const RECT&) {
     const KvColor unselectedColor = ResourceColor(KvResource::KVCOLOR_UNSELECTED);
 
     SetClip(plotLeft + 1, plotTop + 1, width - 1, height - 1);
+    KvGlyphBatch glyphs(*this);
     for (int i = n - m; i < n; ++i) {
         const int r = order[i];
         const int state = high[r];
@@ -628,8 +640,12 @@ void KvScatter<double, double>::DrawData(const RECT&) {
         if (state == 2) {
             color = colors[r].IsNoColor() ? selectedColor : colors[r];
         }
-        drawGlyph(px, py, state, false, sizes ? sizes[r] : 0.0, styles ? styles[r] : 0, color);
+        // Radius 0 is the single pixel (px, py), whatever the style.
+        const int radius = glyphRadius(state, sizes ? sizes[r] : 0.0);
+        glyphs.Add(KvGlyph{radius > 0 && styles ? styles[r] : 0, std::max(radius, 0)}, color, px,
+                   py);
     }
+    glyphs.Flush();
     drawTrend(trendX_, trendY_, unselectedColor);
     drawTrend(selTrendX_, selTrendY_, selectedColor);
     ClearClip();
@@ -744,8 +760,9 @@ int KvScatter<double, double>::ItemAt(int x, int y, int* count, std::vector<int>
     if (x < plotLeft || x > plotRight || y < plotTop || y > plotBottom) {
         return -1;
     }
-    const unsigned char* high = raw(Table()->High());
-    const int* order = raw(Table()->Order());
+    const unsigned char* high = Table()->HighSpan().data();
+    const int* order = Table()->OrderSpan().data();
+    const PixelMap map = pixelMap();
     const int reach = pointPixels_ + highlightedSize_;
     long long best = std::max(static_cast<long long>(pointPixels_) * pointPixels_,
                               static_cast<long long>(kNearestReach));
@@ -757,7 +774,7 @@ int KvScatter<double, double>::ItemAt(int x, int y, int* count, std::vector<int>
         }
         int px = 0;
         int py = 0;
-        if (!PixelOf(r, px, py)) {
+        if (!map.At(r, px, py)) {
             continue;
         }
         const long long dx = px - x;
@@ -793,6 +810,37 @@ int KvScatter<double, double>::ItemInSelector(KvTable&, int row, int state,
                              : selector.ContainsPoint(px, py);
 }
 
+void KvScatter<double, double>::MarkInSelector(const KvSelector& selector,
+                                               std::span<unsigned char> inside) {
+    const PixelMap map = pixelMap();
+    const unsigned char* high = Table()->HighSpan().data();
+    const bool unselectedToo = showUnselected_ != 0;
+    const int radius = pointPixels_;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    selector.Bounds(left, top, right, bottom);
+    left -= radius;
+    top -= radius;
+    right += radius;
+    bottom += radius;
+    KvThreader::Split(static_cast<int>(inside.size()), [&](int from, int to) {
+        for (int row = from; row < to; ++row) {
+            const unsigned char state = high[row];
+            int px = 0;
+            int py = 0;
+            if (state == 0 || (!unselectedToo && state < 2) || !map.At(row, px, py) || px < left ||
+                px > right || py < top || py > bottom) {
+                continue;
+            }
+            inside[static_cast<std::size_t>(row)] = radius != 0
+                                                        ? selector.TouchesCircle(px, py, radius)
+                                                        : selector.ContainsPoint(px, py);
+        }
+    });
+}
+
 bool KvScatter<double, double>::Locate(int x, int y) {
     const double oldX = cursorX_;
     const double oldY = cursorY_;
@@ -801,7 +849,7 @@ bool KvScatter<double, double>::Locate(int x, int y) {
     cursorX_ = inX ? untr(XAxis().FromPixel(x), xTransform_) : kMissing;
     cursorY_ = inY ? untr(YAxis().FromPixel(y), yTransform_) : kMissing;
     if (cursorX_ != oldX || cursorY_ != oldY) {
-        ExposeAll(false);
+        ExposeOverlay();
     }
     return inX || inY;
 }
@@ -1145,7 +1193,7 @@ void KvScatter<double, double>::updateSizeRange() {
     }
     double low = DBL_MAX;
     double high = -DBL_MAX;
-    const double* values = raw(glyphSizeField_->FData());
+    const double* values = glyphSizeField_->FSpan().data();
     for (int i = 0; i < glyphSizeField_->Length(); ++i) {
         if (values[i] != kMissing) {
             low = std::min(low, values[i]);
@@ -1166,7 +1214,7 @@ void KvScatter<double, double>::rebuildStyles() {
     styles->Count(n);
     int* out = styles->Data();
     if (glyphStyleField_->Type() == KvDatatypeString) {
-        const KvCharStar* texts = raw(glyphStyleField_->SData());
+        const KvCharStar* texts = glyphStyleField_->SSpan().data();
         std::vector<KvCharStar> distinct;
         for (int i = 0; i < n; ++i) {
             if (!texts[i].IsNull()) {
@@ -1187,7 +1235,7 @@ void KvScatter<double, double>::rebuildStyles() {
                                distinct.begin());
         }
     } else {
-        const int* values = raw(glyphStyleField_->IData());
+        const int* values = glyphStyleField_->ISpan().data();
         std::vector<int> distinct;
         for (int i = 0; i < n; ++i) {
             if (values[i] != INT_MIN) {

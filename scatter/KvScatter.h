@@ -19,6 +19,7 @@
 #include "host/view/KvTiming.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,7 @@ public:
 
     int ItemAt(int x, int y, int* count, std::vector<int>* rows) override;
     int ItemInSelector(KvTable& table, int row, int state, const KvSelector& selector) override;
+    void MarkInSelector(const KvSelector& selector, std::span<unsigned char> inside) override;
     bool Locate(int x, int y) override;
     void ZoomSelected() override;
 
@@ -210,6 +212,24 @@ private:
         std::vector<double> ty;
     };
     ValidRows validRows(bool selectedOnly) const;
+    // Where rows fall in pixels, read once for a loop over many rows: the columns, the
+    // transforms, the jitter and the axes' mapping. Pointing and selecting go through it,
+    // so they agree on every pixel with PixelOf.
+    struct PixelMap {
+        const double* xs;
+        const double* ys;
+        const int* xJitter;
+        const int* yJitter;
+        int xTransform;
+        int yTransform;
+        double k;
+        double xScale;
+        double xOffset;
+        double yScale;
+        double yOffset;
+        bool At(int row, int& px, int& py) const noexcept;
+    };
+    PixelMap pixelMap() const;
     void computeRanges();
     void computeTrend(bool selectedOnly);
     void recompute();

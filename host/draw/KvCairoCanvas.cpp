@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -248,8 +250,86 @@ void KvCairoCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
     MarkDirect(deviceX - sprite.Origin(), deviceY - sprite.Origin(), sprite.Size());
 }
 
+void KvCairoCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) {
+    if (!blit_ || glyph.radius > KvSprite::kMaxRadius || centres.empty()) {
+        KvCanvas::StampRun(glyph, color, centres);
+        return;
+    }
+    if (!hasDirect_) {
+        cairo_surface_flush(cairo_get_group_target(cr_));
+    }
+    const KvSprite& sprite = KvSprite::For(glyph, color);
+    const int dx = blit_->dx;
+    const int dy = blit_->dy;
+    KvPixelBox touched{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const KvPoint& p : centres) {
+        const int deviceX = p.x + dx;
+        const int deviceY = p.y + dy;
+        for (const KvPixelBox& clip : blit_->clips) {
+            sprite.BlitOver(blit_->data, blit_->stride, clip, deviceX, deviceY);
+        }
+        touched.left = std::min(touched.left, deviceX);
+        touched.top = std::min(touched.top, deviceY);
+        touched.right = std::max(touched.right, deviceX);
+        touched.bottom = std::max(touched.bottom, deviceY);
+    }
+    const int origin = sprite.Origin();
+    MarkDirect(KvPixelBox{touched.left - origin, touched.top - origin,
+                          touched.right - origin + sprite.Size(),
+                          touched.bottom - origin + sprite.Size()});
+}
+
+void KvCairoCanvas::DrawImage(const KvImage& image, int x, int y) {
+    if (image.width <= 0 || image.height <= 0) {
+        return;
+    }
+    if (blit_) {
+        if (!hasDirect_) {
+            cairo_surface_flush(cairo_get_group_target(cr_));
+        }
+        for (const KvPixelBox& clip : blit_->clips) {
+            CopyRows(image, x + blit_->dx, y + blit_->dy, clip);
+        }
+        return;
+    }
+    Prepare();
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr_, source, x, y);
+    cairo_rectangle(cr_, x, y, image.width, image.height);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(source);
+}
+
+void KvCairoCanvas::CopyRows(const KvImage& image, int x, int y, const KvPixelBox& clip) {
+    const KvPixelBox box{std::max(clip.left, x), std::max(clip.top, y),
+                         std::min(clip.right, x + image.width),
+                         std::min(clip.bottom, y + image.height)};
+    if (box.left >= box.right || box.top >= box.bottom) {
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(box.right - box.left) * 4;
+    for (int row = box.top; row < box.bottom; ++row) {
+        const std::uint32_t* from =
+            image.pixels.data() +
+            static_cast<std::size_t>(row - y) * static_cast<std::size_t>(image.width) +
+            (box.left - x);
+        unsigned char* to = blit_->data + static_cast<std::ptrdiff_t>(row) * blit_->stride +
+                            static_cast<std::ptrdiff_t>(box.left) * 4;
+        std::memcpy(to, from, bytes);
+    }
+    MarkDirect(box);
+}
+
 void KvCairoCanvas::MarkDirect(int x, int y, int size) {
-    const KvPixelBox box{x, y, x + size, y + size};
+    MarkDirect(KvPixelBox{x, y, x + size, y + size});
+}
+
+void KvCairoCanvas::MarkDirect(const KvPixelBox& box) {
     if (!hasDirect_) {
         direct_ = box;
         hasDirect_ = true;

@@ -39,6 +39,8 @@ public:
     void DrawText(int x, int y, std::string_view text, const KvFont& font, int options) override;
     KvTextExtent MeasureText(std::string_view text, const KvFont& font) override;
     void Stamp(KvGlyph glyph, int x, int y, KvColor color) override;
+    void DrawImage(const KvImage& image, int x, int y) override;
+    void StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) override;
 
     // Whether stamps are copied into the pixels (an image surface, a whole-pixel
     // translation, a clip of whole-pixel rectangles).
@@ -65,6 +67,9 @@ private:
     void ClipToImage();
     void FindBlitTarget();
     void MarkDirect(int x, int y, int radius);
+    void MarkDirect(const KvPixelBox& box);
+    // Copies the rows of `image` (placed at device x, y) that fall inside `clip`.
+    void CopyRows(const KvImage& image, int x, int y, const KvPixelBox& clip);
 
     cairo_t* cr_;
     int width_;

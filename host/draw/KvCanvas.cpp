@@ -2,6 +2,12 @@
 
 #include "host/draw/KvGlyphShape.h"
 
+void KvCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) {
+    for (const KvPoint& p : centres) {
+        Stamp(glyph, p.x, p.y, color);
+    }
+}
+
 void KvCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
     const KvColor previousColor = currentColor_;
     const double previousAlpha = currentAlpha_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/draw/KvDrawTypes.h"
+#include "host/draw/KvImage.h"
 #include "host/pool/KvColor.h"
 
 #include <span>
@@ -53,6 +54,13 @@ public:
     // that can, copy a ready picture of the glyph instead (many equal glyphs draw fast).
     // Leaves the current colour as it was.
     virtual void Stamp(KvGlyph glyph, int x, int y, KvColor color);
+    // The same glyph and colour at each of `centres`, in order: the pixels of stamping them
+    // one by one, for less work per stamp.
+    virtual void StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres);
+
+    // Copies a picture's pixels with its top left corner at (x, y), replacing what was there
+    // (inside the clip).
+    virtual void DrawImage(const KvImage& image, int x, int y) = 0;
 
     // A circle of radius r around (x, y): the ellipse in the box (x - r, y - r, 2r, 2r).
     virtual void DrawCircle(int x, int y, int r) { DrawEllipse(x - r, y - r, 2 * r, 2 * r); }

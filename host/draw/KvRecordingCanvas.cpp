@@ -107,6 +107,10 @@ void KvRecordingCanvas::SetPixel(int x, int y) {
     Record("pixel", {x, y});
 }
 
+void KvRecordingCanvas::DrawImage(const KvImage& image, int x, int y) {
+    Record("image", {x, y, image.width, image.height}, false);
+}
+
 void KvRecordingCanvas::SetClip(int x, int y, int w, int h) {
     Record("clip", {x, y, w, h}, false);
 }

@@ -37,6 +37,7 @@ public:
     void DrawText(int x, int y, std::string_view text, const KvFont& font, int options) override;
     KvTextExtent MeasureText(std::string_view text, const KvFont& font) override;
     void Stamp(KvGlyph glyph, int x, int y, KvColor color) override;
+    void DrawImage(const KvImage& image, int x, int y) override;
 
 private:
     // Appends "name n1 n2 ... #RRGGBB" (the colour only for drawing operations).

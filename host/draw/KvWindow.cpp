@@ -190,6 +190,12 @@ void KvWindow::StampGlyph(int style, int x, int y, int radius, KvColor color) {
     }
 }
 
+void KvWindow::StampGlyphs(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) {
+    if (canvas_ != nullptr) {
+        canvas_->StampRun(glyph, color.IsNoColor() ? foreColor_ : color, centres);
+    }
+}
+
 KvTextExtent KvWindow::MeasureString(std::string_view text) const {
     return MeasureString(text, font_);
 }

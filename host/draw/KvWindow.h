@@ -90,6 +90,8 @@ public:
     void ClearClip();
     // A glyph of KvGlyphShape's `style` and `radius` centred on (x, y), in `color`.
     void StampGlyph(int style, int x, int y, int radius, KvColor color);
+    // The same glyph in `color` centred on each of `centres`, in order.
+    void StampGlyphs(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres);
 
     // ---- Texts (options: KvDrawOption bits) ----
     KvTextExtent MeasureString(std::string_view text) const;

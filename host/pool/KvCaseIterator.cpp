@@ -5,18 +5,9 @@
 
 #include <cfloat>
 
-namespace {
-
-const double* numbersOf(const KvVariable& field) {
-    return static_cast<const KvManualVector<double>&>(field.FData()).Data();
-}
-
-} // namespace
-
 KvCaseIterator::KvCaseIterator(const KvTable& table, const std::vector<const KvVariable*>& fields,
                                int mode)
-    : high_(static_cast<const KvManualVector<unsigned char>&>(table.High()).Data()),
-      length_(table.Length()),
+    : high_(table.HighSpan().data()), length_(table.Length()),
       minimumHigh_(static_cast<unsigned char>(mode == SelectedValid ? 2 : 1)) {
     if (mode != SelectedValid && mode != ShownValid) {
         throw KvError("?Unknown case iterator mode %1%", "Iter", {std::int64_t{mode}});
@@ -25,7 +16,7 @@ KvCaseIterator::KvCaseIterator(const KvTable& table, const std::vector<const KvV
         if (field->Table() != &table) {
             throw KvError("?Field %1% is not in table %2%", "Tabl", {field->Name(), table.Name()});
         }
-        columns_.push_back(numbersOf(*field));
+        columns_.push_back(field->FSpan().data());
     }
 }
 

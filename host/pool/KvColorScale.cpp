@@ -63,8 +63,7 @@ int baseScale(int scale) noexcept {
 
 // Each case's place in [0, 1], or NaN for a missing value.
 std::vector<double> placesOf(const KvVariable& field, bool byRank) {
-    const auto& numbers = static_cast<const KvManualVector<double>&>(field.FData());
-    const double* v = numbers.Data();
+    const double* v = field.FSpan().data();
     const int n = field.Length();
     std::vector<double> places(static_cast<std::size_t>(n), std::nan(""));
     std::vector<int> present;
@@ -105,13 +104,13 @@ std::vector<int> categoriesOf(const KvVariable& field) {
     const int n = field.Length();
     std::vector<int> categories(static_cast<std::size_t>(n), -1);
     if (field.Type() == KvDatatypeString) {
-        const int* codes = static_cast<const KvManualVector<int>&>(field.IData()).Data();
+        const int* codes = field.ISpan().data();
         for (int i = 0; i < n; ++i) {
             categories[static_cast<std::size_t>(i)] = codes[i] == INT_MIN ? -1 : codes[i];
         }
         return categories;
     }
-    const double* v = static_cast<const KvManualVector<double>&>(field.FData()).Data();
+    const double* v = field.FSpan().data();
     std::vector<double> distinct;
     for (int i = 0; i < n; ++i) {
         if (v[i] != -DBL_MAX) {

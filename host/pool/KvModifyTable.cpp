@@ -5,6 +5,9 @@
 #include "host/pool/KvSession.h"
 #include "host/pool/KvTable.h"
 
+#include <algorithm>
+#include <memory>
+
 KvModifyTable::KvModifyTable(KvTable& table) : table_(table) {}
 
 KvModifyTable::~KvModifyTable() {
@@ -24,7 +27,9 @@ void KvModifyTable::setHigh(int row, unsigned char high) {
     if (current == high) {
         return;
     }
-    aboutToChange(KvTableState::Rows);
+    if (KvSession::Default()->IsRecording()) {
+        rowsBefore_.emplace_back(row, codeOf(row));
+    }
     table_.selectedCount_ += (high == 2) - (current == 2);
     table_.deletedCount_ += (high == 0) - (current == 0);
     if (high != 0) {
@@ -33,6 +38,26 @@ void KvModifyTable::setHigh(int row, unsigned char high) {
     visChanged_ |= (current == 0) != (high == 0);
     highChanged_ = true;
     current = high;
+}
+
+KvRowStateChange::Code KvModifyTable::codeOf(int row) const noexcept {
+    const unsigned char high = table_.high_.Data()[row];
+    if (high != 0) {
+        return static_cast<KvRowStateChange::Code>(high);
+    }
+    return table_.selectedMask_[static_cast<std::size_t>(row)] ? KvRowStateChange::DeletedSelected
+                                                               : KvRowStateChange::Deleted;
+}
+
+void KvModifyTable::SetRowState(int row, KvRowStateChange::Code code) {
+    checkRow(row);
+    if (code == KvRowStateChange::Deleted || code == KvRowStateChange::DeletedSelected) {
+        setHigh(row, 0);
+        table_.selectedMask_[static_cast<std::size_t>(row)] =
+            code == KvRowStateChange::DeletedSelected;
+        return;
+    }
+    setHigh(row, static_cast<unsigned char>(code));
 }
 
 void KvModifyTable::Select(int row, bool selected) {
@@ -208,7 +233,35 @@ void KvModifyTable::aboutToChange(KvTableState::Aspect aspect) {
     }
 }
 
+void KvModifyTable::recordRowStates() {
+    if (rowsBefore_.empty()) {
+        return;
+    }
+    // Loops change rows in increasing order; a row changed twice keeps its first state.
+    const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(rowsBefore_.begin(), rowsBefore_.end(), byRow)) {
+        std::stable_sort(rowsBefore_.begin(), rowsBefore_.end(), byRow);
+    }
+    std::vector<KvRowStateChange::Entry> entries;
+    entries.reserve(rowsBefore_.size());
+    for (std::size_t i = 0; i < rowsBefore_.size(); ++i) {
+        const auto [row, before] = rowsBefore_[i];
+        if (i > 0 && rowsBefore_[i - 1].first == row) {
+            continue;
+        }
+        const KvRowStateChange::Code after = codeOf(row);
+        if (after != before) {
+            entries.push_back({row, before, after});
+        }
+    }
+    rowsBefore_.clear();
+    if (!entries.empty()) {
+        KvSession::Default()->Record(std::make_unique<KvRowStateChange>(table_, entries));
+    }
+}
+
 void KvModifyTable::recordForUndo() {
+    recordRowStates();
     if (before_.empty()) {
         return;
     }

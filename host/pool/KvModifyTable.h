@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/pool/KvColor.h"
+#include "host/pool/KvRowStateChange.h"
 #include "host/pool/KvTableState.h"
 
 #include <optional>
@@ -50,15 +51,20 @@ public:
     // The focus case, or -1 for none.
     void Focus(int row);
 
+    // Puts a case in the state an undo step found it in (KvRowStateChange::Code).
+    void SetRowState(int row, KvRowStateChange::Code code);
+
     // Publishes what changed so far (each kind once) and starts afresh.
     void Commit();
 
 private:
     void setHigh(int row, unsigned char high);
+    KvRowStateChange::Code codeOf(int row) const noexcept;
     void checkRow(int row) const;
     // Snapshots the aspect before its first change, when the session records.
     void aboutToChange(KvTableState::Aspect aspect);
     void recordForUndo();
+    void recordRowStates();
 
     KvTable& table_;
     bool visChanged_ = false;
@@ -67,4 +73,6 @@ private:
     bool focusChanged_ = false;
     unsigned captured_ = 0;
     std::vector<KvTableState> before_;
+    // Each row state change while the session records: the row and its state before.
+    std::vector<std::pair<int, KvRowStateChange::Code>> rowsBefore_;
 };

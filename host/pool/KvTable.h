@@ -11,6 +11,7 @@
 #include "host/pool/KvRef.h"
 #include "host/pool/KvVariable.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     const KvVector<unsigned char>& High() const noexcept { return high_; }
     bool IsSelected(int row) const noexcept { return high_.Data()[row] == 2; }
     bool IsDeleted(int row) const noexcept { return high_.Data()[row] == 0; }
+    // The row states, colours and drawing order as raw spans for hot loops.
+    std::span<const unsigned char> HighSpan() const noexcept { return {high_.Data(), size()}; }
+    std::span<const KvColor> ColorSpan() const noexcept { return {colors_.Data(), size()}; }
+    std::span<const int> OrderSpan() const noexcept { return {order_.Data(), size()}; }
     int SelectedCount() const noexcept { return selectedCount_; }
     int DeletedCount() const noexcept { return deletedCount_; }
 
@@ -55,6 +60,7 @@ public:
 
 private:
     friend class KvConnection;
+    std::size_t size() const noexcept { return static_cast<std::size_t>(length_); }
     friend class KvModifyTable;
     friend class KvTableState;
     void Subscribe(KvConnection* connection);

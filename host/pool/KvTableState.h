@@ -1,6 +1,6 @@
-// A snapshot of some of a table's shared case state, for undo: the row states (selection
-// and deletion), the colours, the focus. Applying it puts the table back and publishes the
-// change like any other.
+// A snapshot of some of a table's shared case state, for undo: the colours, the focus.
+// Applying it puts the table back and publishes the change like any other. (Row states are
+// kept as differences: KvRowStateChange.)
 #pragma once
 
 #include "host/pool/KvColor.h"
@@ -11,7 +11,7 @@ class KvTable;
 
 class KvTableState {
 public:
-    enum Aspect : unsigned { Rows = 1, Colors = 2, FocusCase = 4 };
+    enum Aspect : unsigned { Colors = 2, FocusCase = 4 };
 
     KvTableState(const KvTable& table, unsigned aspects);
 
@@ -22,8 +22,6 @@ public:
 
 private:
     unsigned aspects_;
-    std::vector<unsigned char> high_;
-    std::vector<unsigned char> selectedMask_;
     std::vector<KvColor> colors_;
     int colorScale_ = 0;
     int focus_ = -1;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 class KvTable;
@@ -33,6 +34,12 @@ public:
     const KvVector<int>& IData() const;
     const KvVector<KvCharStar>& SData() const;
     const KvVector<KvDate>& DData() const;
+    // The same columns as raw spans for hot loops: one lock to make the representation,
+    // none per row.
+    std::span<const double> FSpan() const { return spanOf(FData()); }
+    std::span<const int> ISpan() const { return spanOf(IData()); }
+    std::span<const KvCharStar> SSpan() const { return spanOf(SData()); }
+    std::span<const KvDate> DSpan() const { return spanOf(DData()); }
 
     // The categories of a string field; null for the other types.
     KvStringIndex* StringIndex() const noexcept { return index_.get(); }
@@ -50,6 +57,12 @@ public:
 
 private:
     friend class KvTable;
+    // Every representation is a KvManualVector of the field's length.
+    template <typename T>
+    std::span<const T> spanOf(const KvVector<T>& vector) const {
+        return {static_cast<const KvManualVector<T>&>(vector).Data(),
+                static_cast<std::size_t>(length_)};
+    }
     void Orphan() noexcept { table_ = nullptr; }
 
     void fillNumbers(KvManualVector<double>& out) const;

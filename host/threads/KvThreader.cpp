@@ -5,6 +5,52 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+class KvRangeWork : public KvFunctor {
+public:
+    KvRangeWork(const std::function<void(int, int)>& work, int from, int to)
+        : work_(&work), from_(from), to_(to) {}
+    void run() override { (*work_)(from_, to_); }
+
+private:
+    const std::function<void(int, int)>* work_;
+    int from_;
+    int to_;
+};
+
+} // namespace
+
+void KvThreader::Split(int items, const std::function<void(int from, int to)>& work) {
+    if (items < kMinimumItems) {
+        work(0, std::max(items, 0));
+        return;
+    }
+    // Each thread that splits work has workers of its own: window threads never wait for
+    // each other's jobs.
+    thread_local KvThreader threader;
+    const int threads = threader.Enable(items);
+    const int chunk = items / (threads + 1);
+    std::vector<KvRangeWork> ranges;
+    ranges.reserve(static_cast<std::size_t>(threads));
+    for (int k = 0; k < threads; ++k) {
+        ranges.emplace_back(work, k * chunk, (k + 1) * chunk);
+    }
+    for (int k = 0; k < threads; ++k) {
+        threader.SetFunctor(k, &ranges[static_cast<std::size_t>(k)]);
+    }
+    std::exception_ptr failure;
+    try {
+        work(threads * chunk, items);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    threader.Finish();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 KvThreader::KvThreader(int workers) {
     if (workers < 0) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,11 @@ public:
 
     // Jobs with fewer items run on the calling thread alone.
     static constexpr int kMinimumItems = 20000;
+
+    // Runs `work` over the items [0, items) split into ranges: each worker of the calling
+    // thread's own threader takes floor(items / (workers + 1)) items, the calling thread the
+    // rest; returns when every range is done (rethrowing the first failure).
+    static void Split(int items, const std::function<void(int from, int to)>& work);
 
 private:
     struct Slot {

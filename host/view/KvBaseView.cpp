@@ -167,10 +167,85 @@ void KvBaseView::MakeRange(double& low, double& high, double fraction, int flag)
 
 void KvBaseView::Paint() {
     anotherPass_ = false;
-    PaintWindow([this](const RECT& area) { DrawView(area); });
+    PaintWindow([this](const RECT& area) {
+        if (!refreshLayers(area)) {
+            DrawView(area);
+            return;
+        }
+        Canvas()->DrawImage(scene_.Image(), 0, 0);
+        drawOverlays();
+    });
     if (anotherPass_) {
-        ExposeAll(false);
+        ExposeMe(0, 0, Width(), Height(), false);
     }
+}
+
+KvBaseView::Look KvBaseView::currentLook() const {
+    Look look;
+    look.width = Width();
+    look.height = Height();
+    for (int key = 0; key < KvResource::kColorCount; ++key) {
+        look.colors[static_cast<std::size_t>(key)] =
+            ResourceColor(static_cast<KvResource::ColorKey>(key));
+    }
+    look.viewFont = ViewFont();
+    look.legendFont = LegendFont();
+    look.headerFont = HeaderFont();
+    look.embossed = embossed_;
+    look.showMissing = showMissing_;
+    look.missingLabel = missingLabel_;
+    return look;
+}
+
+void KvBaseView::markStale(Stale stale) noexcept {
+    stale_ = std::max(stale_, stale);
+}
+
+bool KvBaseView::refreshLayers(const RECT& area) {
+    const Look look = currentLook();
+    if (!(look == look_) || !scene_.Fits(look.width, look.height)) {
+        look_ = look;
+        stale_ = Stale::All;
+        if (!backdrop_.Resize(look.width, look.height) || !scene_.Resize(look.width, look.height)) {
+            backdrop_.Resize(0, 0);
+            scene_.Resize(0, 0);
+            return false;
+        }
+    }
+    if (stale_ == Stale::All) {
+        backdrop_.Draw(*this, [this] {
+            Layout();
+            DrawBackground();
+            DrawAxes();
+        });
+    }
+    if (stale_ != Stale::None) {
+        scene_.CopyFrom(backdrop_);
+        scene_.Draw(*this, [this, &area] { DrawData(area); });
+        // An incomplete progressive pass leaves the data to be drawn again.
+        stale_ = anotherPass_ ? Stale::Data : Stale::None;
+    }
+    return true;
+}
+
+void KvBaseView::drawOverlays() {
+    DrawOverlay();
+    DrawIndication();
+    drawSelector();
+}
+
+void KvBaseView::ExposeAll(bool erase) {
+    markStale(Stale::All);
+    ExposeMe(0, 0, Width(), Height(), erase);
+}
+
+void KvBaseView::ExposeData() {
+    markStale(Stale::Data);
+    ExposeMe(0, 0, Width(), Height(), false);
+}
+
+void KvBaseView::ExposeOverlay() {
+    ExposeMe(0, 0, Width(), Height(), false);
 }
 
 void KvBaseView::DrawView(const RECT& area) {
@@ -178,9 +253,7 @@ void KvBaseView::DrawView(const RECT& area) {
     DrawBackground();
     DrawAxes();
     DrawData(area);
-    DrawOverlay();
-    DrawIndication();
-    drawSelector();
+    drawOverlays();
 }
 
 void KvBaseView::DrawBackground() {
@@ -325,7 +398,7 @@ void KvBaseView::VisChanged(const KvTableList&) {
 }
 
 void KvBaseView::HighChanged(const KvTableList&) {
-    ExposeAll(false);
+    ExposeData();
 }
 
 void KvBaseView::ColorChanged(const KvTableList&) {
@@ -337,7 +410,7 @@ void KvBaseView::NameChanged(const KvTableList&) {
 }
 
 void KvBaseView::FocusChanged(const KvTableList&) {
-    ExposeAll(false);
+    ExposeOverlay();
 }
 
 void KvBaseView::DefineParameters() {
@@ -403,7 +476,7 @@ bool KvBaseView::Indicate(int x, int y) {
     if (row >= 0 && table_) {
         KvModifyTable(*table_).Focus(row);
     }
-    ExposeAll(false);
+    ExposeOverlay();
     return row >= 0;
 }
 
@@ -415,26 +488,28 @@ void KvBaseView::ClearIndication() {
     if (indicated_ >= 0 || !detail_.empty()) {
         indicated_ = -1;
         detail_.clear();
-        ExposeAll(false);
+        ExposeOverlay();
     }
 }
 
 // ---- Selection ----
 
+void KvBaseView::MarkInSelector(const KvSelector& selector, std::span<unsigned char> inside) {
+    const unsigned char* high = table_->HighSpan().data();
+    for (std::size_t row = 0; row < inside.size(); ++row) {
+        const int r = static_cast<int>(row);
+        if (high[row] != 0) {
+            inside[row] = ItemInSelector(*table_, r, high[row], selector) != 0;
+        }
+    }
+}
+
 void KvBaseView::DoSelect(const KvSelector& selector, int op) {
     if (!table_) {
         return;
     }
-    const int n = table_->Length();
-    std::vector<unsigned char> inside(static_cast<std::size_t>(n));
-    const unsigned char* high =
-        static_cast<const KvManualVector<unsigned char>&>(table_->High()).Data();
-    for (int row = 0; row < n; ++row) {
-        if (high[row] != 0) {
-            inside[static_cast<std::size_t>(row)] =
-                ItemInSelector(*table_, row, high[row], selector) != 0;
-        }
-    }
+    std::vector<unsigned char> inside(static_cast<std::size_t>(table_->Length()));
+    MarkInSelector(selector, inside);
     KvTransaction transaction(Text(9021, "?Select").c_str());
     KvModifyTable(*table_).ApplySelection(inside, op);
 }
@@ -530,6 +605,7 @@ bool KvBaseView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         mouseX_ = startX_ = xOf(lParam);
         mouseY_ = startY_ = yOf(lParam);
         gesture_ = Gesture::Panning;
+        gestureStep_.emplace(Text(9023, "?Pan").c_str());
         if (WindowHandle()) {
             SetCapture(WindowHandle());
         }
@@ -595,6 +671,7 @@ void KvBaseView::beginGesture(int x, int y, WPARAM) {
     }
     if (selectorShape == KvSelector::RectBrush || selectorShape == KvSelector::CircleBrush) {
         gesture_ = Gesture::Selecting;
+        gestureStep_.emplace(Text(9021, "?Select").c_str());
         const double half = 12.0;
         selector_ = selectorShape == KvSelector::RectBrush
                         ? KvSelector::Rect({x - half, y - half}, {x + half, y + half}, true)
@@ -628,6 +705,7 @@ void KvBaseView::moveGesture(int x, int y, WPARAM keys) {
             break;
         }
         gesture_ = Gesture::Selecting;
+        gestureStep_.emplace(Text(9021, "?Select").c_str());
         if (selectorShape == KvSelector::Polygon) {
             selector_ =
                 KvSelector::Poly({{double(startX_), double(startY_)}, {double(x), double(y)}});
@@ -665,7 +743,7 @@ void KvBaseView::moveGesture(int x, int y, WPARAM keys) {
     if ((keys & MK_LBUTTON) != 0 && continuousLocate) {
         Locate(x, y);
     }
-    ExposeAll(false);
+    ExposeOverlay();
 }
 
 void KvBaseView::endGesture(int x, int y) {
@@ -692,10 +770,11 @@ void KvBaseView::endGesture(int x, int y) {
         break;
     }
     selector_.reset();
+    gestureStep_.reset();
     if (!hoverIndicate) {
         ClearIndication();
     }
-    ExposeAll(false);
+    ExposeOverlay();
 }
 
 void KvBaseView::cancelGesture() {
@@ -707,8 +786,13 @@ void KvBaseView::cancelGesture() {
     if (gesture == Gesture::ViewOwned) {
         DoMouse(MouseStart, MouseCancel);
     }
+    // What the gesture changed so far (a brush's selections, a pan) goes back.
+    if (gestureStep_) {
+        gestureStep_->Cancel();
+        gestureStep_.reset();
+    }
     selector_.reset();
-    ExposeAll(false);
+    ExposeOverlay();
 }
 
 bool KvBaseView::DoKey(int kind) {

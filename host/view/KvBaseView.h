@@ -5,6 +5,12 @@
 // gestures (selecting by area with the selector shapes, pointing, zooming, panning), builds
 // and answers popup menus, and runs the commands every view shares.
 //
+// On the screen the stages are kept in layers: the backdrop (background and axes) and the
+// scene (the backdrop with the data drawn on it). A change says what it touched (ExposeAll,
+// ExposeData, ExposeOverlay); a paint draws again only the stale layers and draws the
+// overlay over a copy of the scene, so a rubber band or a hover detail costs a copy and a
+// selection change costs the data alone. The picture is the one DrawView draws.
+//
 // Contents: construction and identity; layout and axes; painting; notices and parameters;
 // pointing; selection; zoom and pan; input; menus and commands.
 #pragma once
@@ -12,7 +18,9 @@
 #include "host/base/KvCharStar.h"
 #include "host/draw/KvEmbossInfo.h"
 #include "host/draw/KvImage.h"
+#include "host/draw/KvLayer.h"
 #include "host/draw/KvWindow.h"
+#include "host/pool/KvGesture.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/pool/KvSubscriber.h"
 #include "host/view/KvDataSlots.h"
@@ -22,8 +30,10 @@
 #include "host/view/KvTransform.h"
 #include "host/view/KvZoomable.h"
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,7 +117,8 @@ public:
 
     // ---- Painting ----
 
-    // Answers WM_PAINT; asks for another paint while progressive drawing is incomplete.
+    // Answers WM_PAINT from the layers, drawing again those that are stale; asks for another
+    // paint while progressive drawing is incomplete.
     void Paint();
     // The whole picture on the current canvas: background, axes, data, overlay.
     void DrawView(const RECT& area);
@@ -126,8 +137,14 @@ public:
     // A box of text lines near (x, y), kept inside the window.
     void DrawDetailBox(const std::vector<std::string>& lines, int x, int y, int width = -1,
                        int height = -1);
-    // Redraws the whole window.
-    void ExposeAll(bool erase) { ExposeMe(0, 0, Width(), Height(), erase); }
+    // Asks for a paint after a change of everything drawn (layout, axes and data).
+    void ExposeAll(bool erase);
+    // After a change of the data's look alone (the selection): the data is drawn again over
+    // the kept backdrop.
+    void ExposeData();
+    // After a change of what is drawn over the data (the pointer, the focus, a gesture under
+    // way): the kept scene is copied and the overlay drawn over it.
+    void ExposeOverlay();
     // Set by a view whose drawing is incomplete (progressive drawing): another paint follows.
     void RequestAnotherPass() noexcept { anotherPass_ = true; }
     // Progressive drawing is for the screen; pictures draw everything at once.
@@ -181,8 +198,13 @@ public:
     int selOpPrimary = KvModifyTable::Replace;
     int selOpSecondary = KvModifyTable::ToggleOp;
     int selectorShape = KvSelector::Rectangle;
-    // Asks ItemInSelector for every case of the table and combines the answers with the
-    // selection by `op`, as one change inside a transaction that can be undone.
+    // Marks in `inside` (one entry per case of the table, zero on entry) the shown cases
+    // that lie in the selector's area. The default asks ItemInSelector case by case; a view
+    // answers with one loop over raw columns, agreeing with its ItemInSelector.
+    virtual void MarkInSelector(const KvSelector& selector, std::span<unsigned char> inside);
+    // Marks the cases in the selector's area and combines them with the selection by `op`,
+    // as one change inside a transaction that can be undone (a gesture's step, when one is
+    // under way).
     void DoSelect(const KvSelector& selector, int op);
     // The selector of the gesture under way, or null.
     const KvSelector* ActiveSelector() const noexcept { return selector_ ? &*selector_ : nullptr; }
@@ -252,6 +274,28 @@ protected:
 private:
     enum class Gesture { None, Pending, Selecting, Panning, ViewOwned };
 
+    // What the layers lack, from the least to the most.
+    enum class Stale { None, Data, All };
+    // What the layers were drawn with besides the view's own state: when any of it
+    // changes, every layer is stale.
+    struct Look {
+        int width = 0;
+        int height = 0;
+        std::array<KvColor, KvResource::kColorCount> colors{};
+        KvFont viewFont;
+        KvFont legendFont;
+        KvFont headerFont;
+        bool embossed = false;
+        bool showMissing = true;
+        std::string missingLabel;
+        bool operator==(const Look&) const = default;
+    };
+    Look currentLook() const;
+    void markStale(Stale stale) noexcept;
+    // Brings the layers up to date; false when they cannot be kept (no memory for them).
+    bool refreshLayers(const RECT& area);
+    void drawOverlays();
+
     void beginGesture(int x, int y, WPARAM keys);
     void moveGesture(int x, int y, WPARAM keys);
     void endGesture(int x, int y);
@@ -277,7 +321,14 @@ private:
     bool anotherPass_ = false;
     bool embossed_ = false;
 
+    Stale stale_ = Stale::All;
+    Look look_;
+    KvLayer backdrop_;
+    KvLayer scene_;
+
     Gesture gesture_ = Gesture::None;
+    // The undo step of the gesture under way, when it changes anything.
+    std::optional<KvGesture> gestureStep_;
     std::optional<KvSelector> selector_;
     int startX_ = 0;
     int startY_ = 0;
