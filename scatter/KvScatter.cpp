@@ -582,35 +582,12 @@ void KvScatter<double, double>::DrawData(const RECT&) {
     }
     updatePointSize(n);
 
-    // Rows whose glyphs reach into the plot from outside are drawn too (and cut).
-    const int reach = pointPixels_ + highlightedSize_;
-    double txLow = XAxis().FromPixel(plotLeft - reach);
-    double txHigh = XAxis().FromPixel(plotRight + reach);
-    double tyLow = YAxis().FromPixel(plotBottom + reach);
-    double tyHigh = YAxis().FromPixel(plotTop - reach);
-    if (txLow > txHigh) {
-        std::swap(txLow, txHigh);
-    }
-    if (tyLow > tyHigh) {
-        std::swap(tyLow, tyHigh);
-    }
-
+    const std::vector<DrawnAt>& at = drawnPositions(pointPixels_ + highlightedSize_);
     const unsigned char* high = Table()->HighSpan().data();
     const KvColor* colors = Table()->ColorSpan().data();
     const int* order = Table()->OrderSpan().data();
-    const double* xs = xField_->FSpan().data();
-    const double* ys = yField_->FSpan().data();
     const double* sizes = glyphSizeField_ ? glyphSizeField_->FSpan().data() : nullptr;
     const int* styles = styles_ ? styles_->Data() : nullptr;
-    const int* xJitter = xJitter_ ? xJitter_->Data() : nullptr;
-    const int* yJitter = yJitter_ ? yJitter_->Data() : nullptr;
-    const double k = yFactor_ / 100;
-    const double xs0 = xScale();
-    const double xo = xOffset();
-    const double ys0 = yScale();
-    const double yo = yOffset();
-    const int xt = xTransform_;
-    const int yt = yTransform_;
     const bool showUnselected = showUnselected_ != 0;
     const KvColor selectedColor = ResourceColor(KvResource::KVCOLOR_SELECTED);
     const KvColor unselectedColor = ResourceColor(KvResource::KVCOLOR_UNSELECTED);
@@ -620,30 +597,18 @@ void KvScatter<double, double>::DrawData(const RECT&) {
     for (int i = n - m; i < n; ++i) {
         const int r = order[i];
         const int state = high[r];
-        if (state == 0 || (!showUnselected && state != 2)) {
+        const DrawnAt p = at[static_cast<std::size_t>(r)];
+        if (state == 0 || (!showUnselected && state != 2) || p.x == kNowhere) {
             continue;
         }
-        const double x = xs[r];
-        const double y = ys[r];
-        if (x == kMissing || y == kMissing) {
-            continue;
-        }
-        const double tx = transformed(x, xt);
-        const double ty = transformed(y, yt);
-        if (tx == kMissing || ty == kMissing || tx < txLow || tx > txHigh || ty < tyLow ||
-            ty > tyHigh) {
-            continue;
-        }
-        const int px = toPixel((tx + xo) * xs0 + (xJitter ? xJitter[r] * k : 0.0));
-        const int py = toPixel((yo - ty) * ys0 + (yJitter ? yJitter[r] * k : 0.0));
         KvColor color = unselectedColor;
         if (state == 2) {
             color = colors[r].IsNoColor() ? selectedColor : colors[r];
         }
         // Radius 0 is the single pixel (px, py), whatever the style.
         const int radius = glyphRadius(state, sizes ? sizes[r] : 0.0);
-        glyphs.Add(KvGlyph{radius > 0 && styles ? styles[r] : 0, std::max(radius, 0)}, color, px,
-                   py);
+        glyphs.Add(KvGlyph{radius > 0 && styles ? styles[r] : 0, std::max(radius, 0)}, color, p.x,
+                   p.y);
     }
     glyphs.Flush();
     drawTrend(trendX_, trendY_, unselectedColor);
@@ -656,6 +621,73 @@ void KvScatter<double, double>::DrawData(const RECT&) {
             RequestAnotherPass();
         }
     }
+}
+
+const std::vector<KvScatter<double, double>::DrawnAt>&
+KvScatter<double, double>::drawnPositions(int reach) {
+    const Placement placement{LayoutCount(),
+                              xScale(),
+                              xOffset(),
+                              yScale(),
+                              yOffset(),
+                              yFactor_ / 100,
+                              xTransform_,
+                              yTransform_,
+                              xJitters_,
+                              yJitters_,
+                              reach,
+                              xJitter_ ? xJitter_->Data() : nullptr,
+                              yJitter_ ? yJitter_->Data() : nullptr};
+    const int n = Table()->Length();
+    if (placement == placement_ && drawnAt_.size() == static_cast<std::size_t>(n)) {
+        return drawnAt_;
+    }
+    placement_ = placement;
+    drawnAt_.resize(static_cast<std::size_t>(n));
+
+    // Rows whose glyphs reach into the plot from outside are drawn too (and cut).
+    double txLow = XAxis().FromPixel(plotLeft - reach);
+    double txHigh = XAxis().FromPixel(plotRight + reach);
+    double tyLow = YAxis().FromPixel(plotBottom + reach);
+    double tyHigh = YAxis().FromPixel(plotTop - reach);
+    if (txLow > txHigh) {
+        std::swap(txLow, txHigh);
+    }
+    if (tyLow > tyHigh) {
+        std::swap(tyLow, tyHigh);
+    }
+
+    const double* xs = xField_->FSpan().data();
+    const double* ys = yField_->FSpan().data();
+    const int* xJitter = placement.xJitter;
+    const int* yJitter = placement.yJitter;
+    const double k = placement.k;
+    const double xs0 = placement.xScale;
+    const double xo = placement.xOffset;
+    const double ys0 = placement.yScale;
+    const double yo = placement.yOffset;
+    const int xt = xTransform_;
+    const int yt = yTransform_;
+    DrawnAt* out = drawnAt_.data();
+    KvThreader::Split(n, [&](int from, int to) {
+        for (int r = from; r < to; ++r) {
+            out[r] = DrawnAt{kNowhere, kNowhere};
+            const double x = xs[r];
+            const double y = ys[r];
+            if (x == kMissing || y == kMissing) {
+                continue;
+            }
+            const double tx = transformed(x, xt);
+            const double ty = transformed(y, yt);
+            if (tx == kMissing || ty == kMissing || tx < txLow || tx > txHigh || ty < tyLow ||
+                ty > tyHigh) {
+                continue;
+            }
+            out[r] = DrawnAt{toPixel((tx + xo) * xs0 + (xJitter ? xJitter[r] * k : 0.0)),
+                             toPixel((yo - ty) * ys0 + (yJitter ? yJitter[r] * k : 0.0))};
+        }
+    });
+    return drawnAt_;
 }
 
 void KvScatter<double, double>::drawTrend(const KvAutoVector<double>& cx,

@@ -18,6 +18,7 @@
 #include "host/view/KvBaseView.h"
 #include "host/view/KvTiming.h"
 
+#include <climits>
 #include <memory>
 #include <span>
 #include <string>
@@ -230,6 +231,23 @@ private:
         bool At(int row, int& px, int& py) const noexcept;
     };
     PixelMap pixelMap() const;
+    // Where the data drawing puts each row's glyph, for one layout: kept while nothing that
+    // moves glyphs changes, so that drawing after a selection change only stamps. Rows that
+    // are missing or outside the visible data window are nowhere.
+    struct DrawnAt {
+        int x;
+        int y;
+    };
+    static constexpr int kNowhere = INT_MIN;
+    struct Placement {
+        unsigned layout = 0;
+        double xScale = 0, xOffset = 0, yScale = 0, yOffset = 0, k = 0;
+        int xTransform = 0, yTransform = 0, xJitters = 0, yJitters = 0, reach = -1;
+        const int* xJitter = nullptr;
+        const int* yJitter = nullptr;
+        bool operator==(const Placement&) const = default;
+    };
+    const std::vector<DrawnAt>& drawnPositions(int reach);
     void computeRanges();
     void computeTrend(bool selectedOnly);
     void recompute();
@@ -270,6 +288,8 @@ private:
     KvAutoVector<int> xCategoryOrder_;
     KvAutoVector<int> yCategoryOrder_;
     std::unique_ptr<KvManualVector<int>> styles_;
+    std::vector<DrawnAt> drawnAt_;
+    Placement placement_;
 
     // Parameters.
     int showUnselected_ = 1;

@@ -262,11 +262,27 @@ void KvCairoCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoi
     const int dx = blit_->dx;
     const int dy = blit_->dy;
     KvPixelBox touched{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    // Many small glyphs are one opaque pixel: written, not blended.
+    const bool onePixel = sprite.IsOnePixel();
+    const KvPoint offset = sprite.OnePixelOffset();
+    const std::uint32_t pixel =
+        onePixel ? sprite.Pixels()[static_cast<std::size_t>(
+                       (offset.y + sprite.Origin()) * sprite.Size() + offset.x + sprite.Origin())]
+                 : 0;
     for (const KvPoint& p : centres) {
         const int deviceX = p.x + dx;
         const int deviceY = p.y + dy;
         for (const KvPixelBox& clip : blit_->clips) {
-            sprite.BlitOver(blit_->data, blit_->stride, clip, deviceX, deviceY);
+            if (!onePixel) {
+                sprite.BlitOver(blit_->data, blit_->stride, clip, deviceX, deviceY);
+                continue;
+            }
+            const int x = deviceX + offset.x;
+            const int y = deviceY + offset.y;
+            if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+                reinterpret_cast<std::uint32_t*>(blit_->data + static_cast<std::ptrdiff_t>(y) *
+                                                                   blit_->stride)[x] = pixel;
+            }
         }
         touched.left = std::min(touched.left, deviceX);
         touched.top = std::min(touched.top, deviceY);

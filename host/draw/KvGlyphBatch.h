@@ -3,8 +3,8 @@
 // rather than once a glyph. The pixels are those of stamping the glyphs one by one.
 #pragma once
 
-#include "host/pool/KvColor.h"
 #include "host/draw/KvDrawTypes.h"
+#include "host/pool/KvColor.h"
 
 #include <vector>
 
@@ -19,8 +19,8 @@ public:
     // Adds a glyph after those added before; a glyph or colour unlike the last one's first
     // stamps what was gathered.
     void Add(KvGlyph glyph, KvColor color, int x, int y) {
-        if (!centres_.empty() && (!(glyph == glyph_) || !(color == color_) ||
-                                  centres_.size() == kRun)) {
+        if (!centres_.empty() &&
+            (!(glyph == glyph_) || !(color == color_) || centres_.size() == kRun)) {
             Flush();
         }
         glyph_ = glyph;

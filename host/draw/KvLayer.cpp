@@ -38,9 +38,9 @@ bool KvLayer::Resize(int width, int height) {
     image_.width = width;
     image_.height = height;
     // The surface draws straight into the image's pixels: no copy between the two.
-    surface_ = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image_.pixels.data()), CAIRO_FORMAT_ARGB32, width,
-        height, width * 4);
+    surface_ =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image_.pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         release();
         return false;

@@ -44,6 +44,13 @@ KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    const auto drawn = [](std::uint32_t p) { return p != 0; };
+    if (std::count_if(pixels_.begin(), pixels_.end(), drawn) == 1) {
+        const auto at = std::find_if(pixels_.begin(), pixels_.end(), drawn);
+        const int index = static_cast<int>(at - pixels_.begin());
+        onePixel_ = *at >= 0xFF000000u;
+        onePixelOffset_ = KvPoint{index % size_ - origin_, index / size_ - origin_};
+    }
 }
 
 const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {

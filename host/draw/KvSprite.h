@@ -33,6 +33,10 @@ public:
     // Where the glyph's centre lies in the picture (the same in x and y).
     int Origin() const noexcept { return origin_; }
     const std::vector<std::uint32_t>& Pixels() const noexcept { return pixels_; }
+    // Whether the picture is one opaque pixel (a glyph of radius 0): then `offset` is where
+    // it lies from the centre, and stamping it is writing that pixel.
+    bool IsOnePixel() const noexcept { return onePixel_; }
+    KvPoint OnePixelOffset() const noexcept { return onePixelOffset_; }
 
     // Lays the picture over ARGB32 `data` (rows of `stride` bytes) with the glyph centred on
     // device pixel corner (x, y), touching only pixels inside `clip`.
@@ -47,4 +51,6 @@ private:
     int size_;
     int origin_;
     std::vector<std::uint32_t> pixels_;
+    bool onePixel_ = false;
+    KvPoint onePixelOffset_{0, 0};
 };

@@ -122,6 +122,7 @@ void KvBaseView::Margins(int& left, int& top, int& right, int& bottom) {
 }
 
 void KvBaseView::Layout() {
+    ++layoutCount_;
     int left = 0;
     int top = 0;
     int right = 0;

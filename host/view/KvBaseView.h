@@ -90,6 +90,9 @@ public:
     int plotBottom = 0;
     // Recomputes the plot rectangle from the window size and Margins, then lays the axes out.
     virtual void Layout();
+    // How many layouts the view has made: what a view keeps of one layout (where its rows
+    // fall in pixels) is good while this stays the same.
+    unsigned LayoutCount() const noexcept { return layoutCount_; }
     // Room around the plot for axes, labels and titles.
     virtual void Margins(int& left, int& top, int& right, int& bottom);
 
@@ -322,6 +325,7 @@ private:
     bool embossed_ = false;
 
     Stale stale_ = Stale::All;
+    unsigned layoutCount_ = 0;
     Look look_;
     KvLayer backdrop_;
     KvLayer scene_;

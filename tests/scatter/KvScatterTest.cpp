@@ -3,6 +3,7 @@
 // selection, menus, keys, commands, parameters and data slots.
 #include "scatter/KvScatter.h"
 
+#include "host/draw/KvPicture.h"
 #include "host/draw/KvRecordingCanvas.h"
 #include "host/pool/CKvDataPoolClient.h"
 #include "host/pool/KvModifyTable.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -797,6 +799,127 @@ TEST_F(ScatterView, SelectingByAreaUsesTheGlyphsOnceDrawn) {
     v.SetParameter(Scatter::Param_ShowUnselected, 0);
     v.DoSelect(KvSelector::Rect({0, 0}, {420, 320}), KvModifyTable::Add);
     EXPECT_EQ(selected(*t), (std::vector<int>{0})) << "hidden unselected rows are not taken";
+}
+
+TEST_F(ScatterView, MarkingAnAreaOverRawColumnsAgreesWithAskingRowByRow) {
+    // Random rows, some missing or outside the logarithm's domain, some deleted or selected.
+    std::vector<double> xs;
+    std::vector<double> ys;
+    unsigned seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 2000) / 10.0 - 20.0;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        xs.push_back(i % 97 == 0 ? kMissing : next());
+        ys.push_back(next());
+    }
+    KvTable* t = adopt({reals("x", xs), reals("y", ys)});
+    {
+        KvModifyTable modify(*t);
+        for (int i = 0; i < t->Length(); i += 13) {
+            modify.Delete(i);
+        }
+        for (int i = 5; i < t->Length(); i += 7) {
+            modify.Select(i);
+        }
+    }
+    TestScatter& v = view(t);
+    const std::vector<KvSelector> selectors = {
+        KvSelector::Rect({50, 40}, {300, 200}),
+        KvSelector::Round({200, 150}, {260, 190}),
+        KvSelector::Poly({{20, 20}, {400, 60}, {150, 300}, {60, 200}}),
+        KvSelector::Rect({100, 100}, {124, 124}, true),
+        KvSelector::Round({300, 100}, {312, 100}, true),
+    };
+    struct Setting {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Setting settings[] = {
+        {"as drawn first", [] {}},
+        {"large glyphs", [&] { v.SetParameter(Scatter::Param_PointSize, 6.0); }},
+        {"jittered",
+         [&] {
+             v.Jitter(true, 1000);
+             v.Jitter(false, 1000);
+         }},
+        {"logarithm", [&] { v.SetParameter(Scatter::Param_XTransform, 2); }},
+        {"zoomed", [&] { v.SetParameter(KvBaseView::Param_ZoomX, 3.0); }},
+        {"selected only", [&] { v.SetParameter(Scatter::Param_ShowUnselected, 0); }},
+    };
+    for (const Setting& setting : settings) {
+        setting.apply();
+        v.Record();
+        int inside = 0;
+        for (std::size_t k = 0; k < selectors.size(); ++k) {
+            std::vector<unsigned char> fast(static_cast<std::size_t>(t->Length()));
+            v.MarkInSelector(selectors[k], fast);
+            int differing = 0;
+            for (int row = 0; row < t->Length(); ++row) {
+                const int state = t->High()[row];
+                const bool slow = state != 0 && v.ItemInSelector(*t, row, state, selectors[k]);
+                differing += slow != (fast[static_cast<std::size_t>(row)] != 0);
+                inside += slow;
+            }
+            EXPECT_EQ(differing, 0) << setting.name << ", selector " << k;
+        }
+        EXPECT_GT(inside, 0) << setting.name;
+    }
+}
+
+TEST_F(ScatterView, TheWindowShowsTheWholePictureAfterEveryChangeThatMovesGlyphs) {
+    KvTable* t = points();
+    TestScatter& v = view(t);
+    const auto expectPicture = [&](const char* when) {
+        PumpPendingMessages();
+        v.SetProgressive(false);
+        const KvImage expected = KvPicture::Render(v, 420, 320, [&](KvWindow&) {
+            v.DrawView(RECT{0, 0, 420, 320});
+        });
+        int differing = 0;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 420; ++x) {
+                differing += backend.Pixel(v.WindowHandle(), x, y) != expected.Pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << when;
+        // And every glyph is where the row is, as worked out afresh for the row alone.
+        std::vector<std::string> where;
+        for (int row = 0; row < t->Length(); ++row) {
+            if (t->High()[row] != 0) {
+                const KvPoint p = v.Pixel(row);
+                where.push_back(std::to_string(p.x) + ' ' + std::to_string(p.y) + ' ');
+            }
+        }
+        const std::vector<std::string> stamps = v.Stamps();
+        EXPECT_FALSE(stamps.empty()) << when;
+        for (const std::string& stamp : stamps) {
+            EXPECT_TRUE(std::any_of(where.begin(), where.end(),
+                                    [&](const std::string& w) { return stamp.rfind(w, 0) == 0; }))
+                << when << ": a glyph at " << stamp;
+        }
+    };
+    v.SetProgressive(false);
+    expectPicture("first");
+    KvModifyTable(*t).SelectOnly({1, 3});
+    expectPicture("selected");
+    v.Jitter(true, 1000);
+    expectPicture("jittered");
+    v.SetParameter(Scatter::Param_YTransform, 1);
+    expectPicture("root of Y");
+    v.SetParameter(Scatter::Param_PointSize, 3.0);
+    expectPicture("larger points");
+    v.SetParameter(Scatter::Param_HighlightedSize, 3);
+    expectPicture("larger highlight");
+    v.SetParameter(KvBaseView::Param_PanX, 40.0);
+    expectPicture("panned");
+    v.Unjitter(true);
+    expectPicture("unjittered");
+    KvModifyTable(*t).Color(1, KvColor(0, 200, 0));
+    expectPicture("coloured");
+    KvModifyTable(*t).Delete(3);
+    expectPicture("deleted");
 }
 
 TEST_F(ScatterView, LocateRecordsThePointerInDataUnits) {

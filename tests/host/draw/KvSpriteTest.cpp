@@ -148,3 +148,62 @@ TEST(KvSprite, AStampDrawsTheGlyphsPathPixels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KvSprite, ARunOfStampsGivesTheBytesOfStampingOneByOne) {
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    std::vector<KvPoint> centres;
+    for (const Place& p : kPlaces) {
+        centres.push_back(KvPoint{p.x, p.y});
+    }
+    for (int style : {0, 2}) {
+        for (int radius : {0, 1, 4}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " radius " << radius);
+            for (const KvColor color : {KvColor(200, 30, 90), KvColor(0, 0, 0)}) {
+                const KvGlyph glyph{style, radius};
+                TestImage run(kWidth, kHeight);
+                TestImage single(kWidth, kHeight);
+                for (TestImage* image : {&run, &single}) {
+                    PaintBackground(image->Cairo(), kWidth, kHeight);
+                    image->Canvas().SetClip(1, 2, 35, 25);
+                }
+                run.Canvas().StampRun(glyph, color, centres);
+                for (const KvPoint& p : centres) {
+                    single.Canvas().Stamp(glyph, p.x, p.y, color);
+                }
+                run.Finish();
+                single.Finish();
+                EXPECT_EQ(Bytes(run.Surface()), Bytes(single.Surface()));
+            }
+        }
+    }
+}
+
+TEST(KvSprite, AGlyphOfRadiusZeroIsOneOpaquePixelAtItsCentre) {
+    const KvSprite& sprite = KvSprite::For({3, 0}, KvColor(1, 2, 3));
+    ASSERT_TRUE(sprite.IsOnePixel());
+    EXPECT_EQ(sprite.OnePixelOffset(), (KvPoint{0, 0}));
+    EXPECT_FALSE(KvSprite::For({0, 2}, KvColor(1, 2, 3)).IsOnePixel());
+}
+
+TEST(KvCairoCanvas, AnImageReplacesThePixelsUnderItInsideTheClip) {
+    const KvImage image{
+        3, 2, {0xFF102030u, 0x80402010u, 0x00000000u, 0xFF0000FFu, 0xFFFF0000u, 0x11111111u}};
+    for (const auto stamping : {KvCairoCanvas::Stamping::Sprites, KvCairoCanvas::Stamping::Paths}) {
+        SCOPED_TRACE(stamping == KvCairoCanvas::Stamping::Sprites ? "copied" : "painted by cairo");
+        TestImage target(10, 10, stamping);
+        target.Canvas().SetClip(0, 0, 5, 10);
+        target.Canvas().DrawImage(image, 3, 4);
+        EXPECT_EQ(target.Pixel(3, 4), image.pixels[0]);
+        EXPECT_EQ(target.Pixel(4, 4), image.pixels[1]) << "replaced, not blended";
+        EXPECT_EQ(target.Pixel(3, 5), image.pixels[3]);
+        EXPECT_EQ(target.Pixel(4, 5), image.pixels[4]);
+        EXPECT_EQ(target.Pixel(5, 4), kWhitePixel) << "outside the clip";
+        EXPECT_EQ(target.Pixel(2, 4), kWhitePixel);
+        EXPECT_EQ(target.Pixel(3, 6), kWhitePixel);
+    }
+}
+
+} // namespace

@@ -3,7 +3,9 @@
 
 #include "host/pool/CKvDataPoolClient.h"
 #include "host/pool/KvConnection.h"
+#include "host/pool/KvGesture.h"
 #include "host/pool/KvModifyTable.h"
+#include "host/pool/KvRowStateChange.h"
 #include "host/pool/KvTransaction.h"
 
 #include <gtest/gtest.h>
@@ -139,3 +141,152 @@ TEST_F(Undo, RecordedChangesOfAnyKindAreUndoneInReverseOrder) {
 }
 
 } // namespace
+
+// ---- The bounded history, gestures, and row states kept as differences ----
+
+class History : public Undo {
+protected:
+    void TearDown() override {
+        session.SetLimits(KvSession::kDefaultDepth, KvSession::kDefaultBytes);
+        Undo::TearDown();
+    }
+    void selectStep(int row) {
+        KvTransaction step("Select");
+        KvModifyTable(table).SelectOnly({row});
+    }
+};
+
+TEST_F(History, TheOldestStepsGoPastTheDepthOrTheByteBudget) {
+    session.SetLimits(3, KvSession::kDefaultBytes);
+    for (int row = 0; row < 5; ++row) {
+        selectStep(row);
+    }
+    EXPECT_EQ(session.UndoDepth(), 3);
+    while (session.Undo()) {
+    }
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 2, 1, 1, 1})) << "back to the third-last step";
+
+    session.ClearHistory();
+    session.SetLimits(100, 1);
+    selectStep(0);
+    EXPECT_FALSE(session.CanUndo()) << "a step larger than the whole budget is not kept";
+    EXPECT_EQ(session.HistoryBytes(), 0u);
+
+    session.SetLimits(100, KvSession::kDefaultBytes);
+    selectStep(1);
+    selectStep(2);
+    const std::size_t two = session.HistoryBytes();
+    ASSERT_GT(two, 0u);
+    session.SetLimits(100, two - 1);
+    EXPECT_EQ(session.UndoDepth(), 1) << "lowering the budget drops the oldest at once";
+    EXPECT_LE(session.HistoryBytes(), two - 1);
+}
+
+TEST_F(History, AGestureIsOneStepAndCancellingItTakesEveryMoveBack) {
+    KvModifyTable(table).Select(4);
+    {
+        KvGesture stroke("Brush");
+        for (int row = 0; row < 4; ++row) {
+            KvTransaction move(nullptr);
+            KvModifyTable(table).SelectOnly({row});
+        }
+    }
+    EXPECT_EQ(session.UndoDepth(), 1);
+    EXPECT_EQ(session.UndoName(), "Brush");
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 1, 1, 2, 1}));
+    session.Undo();
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 1, 1, 1, 2}));
+    session.Redo();
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 1, 1, 2, 1}));
+
+    session.ClearHistory();
+    HighCounter counter;
+    counter.AddSource(&table);
+    {
+        KvGesture stroke("Brush");
+        KvModifyTable(table).Delete(0);
+        KvModifyTable(table).SelectOnly({1, 2});
+        stroke.Cancel();
+    }
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 1, 1, 2, 1}));
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_GE(counter.vis, 2) << "the deletion and its taking back were both heard";
+}
+
+TEST_F(History, DeletionKeepsTheSelectionARestoreBringsBackThroughUndo) {
+    KvModifyTable(table).SelectOnly({1, 3});
+    {
+        KvTransaction step("Delete");
+        KvModifyTable(table).DeleteSelected();
+    }
+    {
+        KvTransaction step("Restore");
+        KvModifyTable(table).RestoreDeleted();
+    }
+    session.Undo();
+    session.Undo();
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 2, 1, 2, 1}));
+    EXPECT_EQ(table.SelectedCount(), 2);
+    EXPECT_EQ(table.DeletedCount(), 0);
+    session.Redo();
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(table.DeletedCount(), 2);
+    session.Redo();
+    EXPECT_EQ(highs(table), (std::vector<int>{1, 2, 1, 2, 1}));
+}
+
+TEST(RowStateChange, ComposingTakesEachRowFromItsFirstStateToItsLast) {
+    using E = KvRowStateChange::Entry;
+    constexpr auto D = KvRowStateChange::Deleted;
+    constexpr auto S = KvRowStateChange::Shown;
+    constexpr auto L = KvRowStateChange::Selected;
+    constexpr auto DL = KvRowStateChange::DeletedSelected;
+    struct Case {
+        const char* name;
+        std::vector<E> first;
+        std::vector<E> second;
+        std::vector<E> composed;
+    };
+    const Case cases[] = {
+        {"apart", {{1, S, L}}, {{3, L, S}}, {{1, S, L}, {3, L, S}}},
+        {"back again", {{2, S, L}}, {{2, L, S}}, {}},
+        {"through", {{2, S, L}}, {{2, L, DL}}, {{2, S, DL}}},
+        {"interleaved",
+         {{0, S, L}, {5, L, S}, {9, D, S}},
+         {{1, S, L}, {5, S, L}, {9, S, L}},
+         {{0, S, L}, {1, S, L}, {9, D, L}}},
+        {"empty", {}, {{4, L, S}}, {{4, L, S}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<E> got = KvRowStateChange::Compose(c.first, c.second);
+        ASSERT_EQ(got.size(), c.composed.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].row, c.composed[i].row) << c.name;
+            EXPECT_EQ(got[i].before, c.composed[i].before) << c.name;
+            EXPECT_EQ(got[i].after, c.composed[i].after) << c.name;
+        }
+    }
+}
+
+TEST(RowStateChange, RowsComeBackWhateverTheirGapsAndTheCostIsAboutTwoBytesARow) {
+    CKvDataPoolClient pool;
+    KvTable& table = *pool.Adopt(fiveRows());
+    const std::vector<int> rows = {0, 1, 127, 128, 255, 16511, 16512, 2113663, 2113664, 9999999};
+    std::vector<KvRowStateChange::Entry> entries;
+    for (int row : rows) {
+        entries.push_back({row, KvRowStateChange::Shown, KvRowStateChange::Selected});
+    }
+    const KvRowStateChange change(table, entries);
+    std::vector<int> back;
+    for (const auto& e : change.Entries()) {
+        back.push_back(e.row);
+    }
+    EXPECT_EQ(back, rows);
+
+    std::vector<KvRowStateChange::Entry> every;
+    for (int row = 0; row < 100000; ++row) {
+        every.push_back({row, KvRowStateChange::Shown, KvRowStateChange::Selected});
+    }
+    const KvRowStateChange all(table, every);
+    EXPECT_LE(all.Bytes(), 2 * every.size() + 256);
+}

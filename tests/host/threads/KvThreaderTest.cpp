@@ -4,6 +4,8 @@
 #include "host/base/KvError.h"
 #include "host/pool/KvSort.h"
 
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <stdexcept>
@@ -78,6 +80,26 @@ TEST(KvThreader, AWorkersExceptionReachesTheCaller) {
     EXPECT_THROW(threader.Finish(), std::runtime_error);
     std::vector<int> in(KvThreader::kMinimumItems, 1);
     EXPECT_EQ(splitSum(threader, in), KvThreader::kMinimumItems) << "usable after a failure";
+}
+
+TEST(KvThreader, SplitHandsEveryItemToExactlyOneRange) {
+    for (int n : {0, 1, KvThreader::kMinimumItems - 1, KvThreader::kMinimumItems, 100003}) {
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(n));
+        KvThreader::Split(n, [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                seen[static_cast<std::size_t>(i)].fetch_add(1);
+            }
+        });
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c == 1; }))
+            << n;
+    }
+    EXPECT_THROW(KvThreader::Split(100000,
+                                   [](int from, int) {
+                                       if (from == 0) {
+                                           throw std::runtime_error("first range");
+                                       }
+                                   }),
+                 std::runtime_error);
 }
 
 TEST(KvThreader, RefusesAWorkerOutsideTheJob) {

@@ -51,6 +51,7 @@ public:
     }
 
     void DrawData(const RECT&) override {
+        ++dataDraws;
         for (int row = 0; row < Table()->Length(); ++row) {
             if (Table()->High()[row] == 0) {
                 continue;
@@ -100,6 +101,7 @@ public:
     }
 
     int erases = 0;
+    int dataDraws = 0;
     int commands = 0;
     int Command(int which, KvCharStar sopt, int a, int b) override {
         ++commands;
@@ -141,6 +143,21 @@ protected:
         view.reset();
         PumpPendingMessages();
         KvSession::Default()->ClearHistory();
+    }
+    // The window shows what DrawView draws: the layers change how often things are drawn,
+    // never the picture.
+    void expectWindowShowsTheView(const char* when) {
+        PumpPendingMessages();
+        const KvImage expected = KvPicture::Render(*view, 120, 120, [&](KvWindow&) {
+            view->DrawView({0, 0, 120, 120});
+        });
+        int differing = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                differing += backend.Pixel(view->WindowHandle(), x, y) != expected.Pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << when;
     }
     std::vector<int> selected() const {
         std::vector<int> rows;
@@ -321,18 +338,22 @@ TEST_F(BaseView, IndicatingShowsTheDetailAndTheFocus) {
 
 TEST_F(BaseView, EachNoticeRedrawsTheWholeWindowWithOrWithoutErase) {
     using Notice = void (KvBaseView::*)(const KvTableList&);
+    // Each notice also says what the paint draws again: the layout and axes with the data,
+    // the data alone over the kept axes, or only the overlay over the kept scene.
     struct Case {
         const char* name;
         Notice notice;
         bool erase;
+        bool laysOut;
+        bool drawsData;
     };
     const Case cases[] = {
-        {"data", &KvBaseView::DataChanged, true},
-        {"visibility", &KvBaseView::VisChanged, true},
-        {"selection", &KvBaseView::HighChanged, false},
-        {"colour", &KvBaseView::ColorChanged, true},
-        {"names", &KvBaseView::NameChanged, true},
-        {"focus", &KvBaseView::FocusChanged, false},
+        {"data", &KvBaseView::DataChanged, true, true, true},
+        {"visibility", &KvBaseView::VisChanged, true, true, true},
+        {"selection", &KvBaseView::HighChanged, false, false, true},
+        {"colour", &KvBaseView::ColorChanged, true, true, true},
+        {"names", &KvBaseView::NameChanged, true, true, true},
+        {"focus", &KvBaseView::FocusChanged, false, false, false},
     };
     const HWND window = view->WindowHandle();
     for (const Case& c : cases) {
@@ -340,6 +361,8 @@ TEST_F(BaseView, EachNoticeRedrawsTheWholeWindowWithOrWithoutErase) {
         RECT dirty{};
         ASSERT_FALSE(GetUpdateRect(window, &dirty, FALSE)) << c.name;
         const int erases = view->erases;
+        const unsigned layouts = view->LayoutCount();
+        const int dataDraws = view->dataDraws;
         (view.get()->*c.notice)(KvTableList{table});
         ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE)) << c.name;
         EXPECT_EQ(dirty.left, 0) << c.name;
@@ -348,7 +371,110 @@ TEST_F(BaseView, EachNoticeRedrawsTheWholeWindowWithOrWithoutErase) {
         EXPECT_EQ(dirty.bottom, 120) << c.name;
         PumpPendingMessages();
         EXPECT_EQ(view->erases - erases, c.erase ? 1 : 0) << c.name;
+        EXPECT_EQ(view->LayoutCount() - layouts, c.laysOut ? 1u : 0u) << c.name;
+        EXPECT_EQ(view->dataDraws - dataDraws, c.drawsData ? 1 : 0) << c.name;
     }
+}
+
+TEST_F(BaseView, TheKeptLayersShowWhatDrawViewDraws) {
+    expectWindowShowsTheView("first paint");
+    KvModifyTable(*table).SelectOnly({1, 2});
+    expectWindowShowsTheView("after a selection");
+    view->hoverIndicate = true;
+    InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 60, 60);
+    expectWindowShowsTheView("with a detail box");
+    InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 5, 5);
+    InjectMouse(view->WindowHandle(), WM_LBUTTONDOWN, 15, 15);
+    InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 70, 50);
+    expectWindowShowsTheView("with a rubber band");
+    InjectMouse(view->WindowHandle(), WM_LBUTTONUP, 70, 50);
+    view->SetParameter(KvBaseView::Param_ZoomX, 2.0);
+    expectWindowShowsTheView("zoomed");
+    KvViewColors colors;
+    colors.Set(KvResource::KVCOLOR_BACKGROUND, KvColor(10, 20, 30));
+    {
+        KvViewColors::Scope scope(colors);
+        InvalidateRect(view->WindowHandle(), nullptr, FALSE);
+        expectWindowShowsTheView("in the colours of a control");
+    }
+    // The colours changed behind the view's back: the next paint sees it.
+    InvalidateRect(view->WindowHandle(), nullptr, FALSE);
+    expectWindowShowsTheView("back in its own colours");
+}
+
+TEST_F(BaseView, ARubberBandAndTheFocusAreDrawnOverTheKeptData) {
+    PumpPendingMessages();
+    const int dataDraws = view->dataDraws;
+    const unsigned layouts = view->LayoutCount();
+    InjectMouse(view->WindowHandle(), WM_LBUTTONDOWN, 15, 15);
+    for (int x = 30; x < 100; x += 10) {
+        InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, x, x);
+        PumpPendingMessages();
+    }
+    KvModifyTable(*table).Focus(2);
+    PumpPendingMessages();
+    EXPECT_EQ(view->dataDraws, dataDraws);
+    EXPECT_EQ(view->LayoutCount(), layouts);
+    InjectMouse(view->WindowHandle(), WM_LBUTTONUP, 90, 90);
+    PumpPendingMessages();
+    EXPECT_EQ(view->dataDraws, dataDraws + 1) << "the selection it made";
+}
+
+TEST_F(BaseView, AHiddenViewDrawsNothingUntilItShows) {
+    PumpPendingMessages();
+    const int dataDraws = view->dataDraws;
+    ShowWindow(view->WindowHandle(), SW_HIDE);
+    KvModifyTable(*table).SelectOnly({0});
+    KvModifyTable(*table).SelectOnly({3});
+    PumpPendingMessages();
+    EXPECT_EQ(view->dataDraws, dataDraws);
+    ShowWindow(view->WindowHandle(), SW_SHOW);
+    PumpPendingMessages();
+    EXPECT_EQ(view->dataDraws, dataDraws + 1);
+    expectWindowShowsTheView("shown again");
+}
+
+TEST_F(BaseView, ABrushStrokeIsOneUndoStepThatEveryMoveShows) {
+    view->selectorShape = KvSelector::CircleBrush;
+    KvModifyTable(*table).SelectOnly({0});
+    const int notices = counter.high;
+    // The brush (radius 12) passes over case 3 at pixel (30, 30), then case 1 at (60, 60).
+    drag({30, 30}, {{45, 45}, {60, 60}});
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    EXPECT_GE(counter.high - notices, 3) << "each move is heard";
+    EXPECT_EQ(KvSession::Default()->UndoDepth(), 1);
+    KvSession::Default()->Undo();
+    EXPECT_EQ(selected(), (std::vector<int>{0}));
+    KvSession::Default()->Redo();
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+}
+
+TEST_F(BaseView, EscapeDuringABrushOrAPanTakesItsChangesBack) {
+    KvModifyTable(*table).SelectOnly({0});
+    for (int shape : {KvSelector::RectBrush, KvSelector::CircleBrush}) {
+        view->selectorShape = shape;
+        SetFocus(view->WindowHandle());
+        InjectMouse(view->WindowHandle(), WM_LBUTTONDOWN, 30, 30);
+        InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 60, 60);
+        PumpPendingMessages();
+        ASSERT_EQ(selected(), (std::vector<int>{1})) << shape;
+        InjectKeyStroke(VK_ESCAPE);
+        InjectMouse(view->WindowHandle(), WM_LBUTTONUP, 60, 60);
+        PumpPendingMessages();
+        EXPECT_EQ(selected(), (std::vector<int>{0})) << shape;
+    }
+    const KvVal panBefore = view->GetParameter(KvBaseView::Param_PanX);
+    SetFocus(view->WindowHandle());
+    InjectMouse(view->WindowHandle(), WM_MBUTTONDOWN, 50, 50);
+    InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 70, 50);
+    InjectMouse(view->WindowHandle(), WM_MOUSEMOVE, 90, 50);
+    PumpPendingMessages();
+    ASSERT_NE(view->GetParameter(KvBaseView::Param_PanX), panBefore);
+    InjectKeyStroke(VK_ESCAPE);
+    InjectMouse(view->WindowHandle(), WM_MBUTTONUP, 90, 50);
+    PumpPendingMessages();
+    EXPECT_EQ(view->GetParameter(KvBaseView::Param_PanX), panBefore);
+    EXPECT_FALSE(KvSession::Default()->CanUndo()) << "a cancelled gesture leaves no step";
 }
 
 TEST(MakeRange, WidensToRoundLimits) {
