@@ -56,6 +56,7 @@ bench: build
 	bench/load-vs-pandas.sh $(BUILD)
 	$(BUILD)/bin/bench-draw
 	$(BUILD)/bin/bench-scatter
+	$(BUILD)/bin/bench-brush
 	bench/scatter-vs-tools.sh $(BUILD)
 
 format:
