@@ -3,13 +3,13 @@
 #include "host/base/KvError.h"
 #include "host/draw/KvCairoCanvas.h"
 #include "host/draw/KvWindow.h"
+#include "host/persist/KvAtomicFile.h"
 
 #include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -71,17 +71,10 @@ void CheckSurface(cairo_surface_t* surface, const std::string& path) {
 
 // Writes the picture next to `path` and moves it there once it is complete.
 void WriteVia(const std::string& path, const std::function<void(const std::string&)>& write) {
-    const std::string partial = path + ".partial";
-    try {
-        write(partial);
-    } catch (...) {
-        std::remove(partial.c_str());
-        throw;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw KvError("?Cannot write the picture %1%: %2%", "Pict",
-                      {path, std::string(std::strerror(errno))});
+    KvAtomicFile file(path, ".partial");
+    write(file.TemporaryPath());
+    if (const std::error_code error = file.Commit()) {
+        throw KvError("?Cannot write the picture %1%: %2%", "Pict", {path, error.message()});
     }
 }
 
