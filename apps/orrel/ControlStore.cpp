@@ -6,22 +6,15 @@
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvFileStream.h"
 #include "host/persist/KvPropertyBag.h"
+#include "host/text/KvLowerExtension.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Window.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <string_view>
 
 namespace {
-
-std::string Extension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 template <class I>
 CComPtr<I> Face(const ScriptControl& control, const std::string& name, const char* form) {
@@ -53,7 +46,7 @@ void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
 } // namespace
 
 ControlStore::Form ControlStore::FormOf(const std::string& path) {
-    const std::string extension = Extension(path);
+    const std::string extension = KvLowerExtension(path);
     if (extension == ".bag") {
         return Form::Bag;
     }

@@ -4,12 +4,11 @@
 #include "host/draw/KvCairoCanvas.h"
 #include "host/draw/KvWindow.h"
 #include "host/persist/KvAtomicFile.h"
+#include "host/text/KvLowerExtension.h"
 
-#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -81,20 +80,14 @@ void WriteVia(const std::string& path, const std::function<void(const std::strin
 } // namespace
 
 std::optional<KvPicture::Format> KvPicture::FormatOf(const std::string& path) {
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
-        return std::nullopt;
-    }
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "png") {
+    const std::string extension = KvLowerExtension(path);
+    if (extension == ".png") {
         return Format::Png;
     }
-    if (extension == "svg") {
+    if (extension == ".svg") {
         return Format::Svg;
     }
-    if (extension == "pdf") {
+    if (extension == ".pdf") {
         return Format::Pdf;
     }
     return std::nullopt;
