@@ -2,6 +2,7 @@
 //   bench-load                      time the reader (the file is made once, in a temp folder)
 //   bench-load --print-data-file    make the file if needed and print its path (for the
 //                                   comparison with pandas in load-vs-pandas.sh)
+#include "host/persist/KvAtomicFile.h"
 #include "host/readers/KvFileReader.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -64,11 +65,10 @@ std::string DataFile() {
     const std::filesystem::path file = folder / "rows-1000000-v1.csv";
     if (!std::filesystem::exists(file)) {
         std::filesystem::create_directories(folder);
-        const std::filesystem::path part = folder / "rows-1000000-v1.csv.part";
-        const std::string text = MakeCsv();
-        std::ofstream(part, std::ios::binary)
-            .write(text.data(), static_cast<std::streamsize>(text.size()));
-        std::filesystem::rename(part, file);
+        KvAtomicFile made(file.string());
+        if (!made.Write(MakeCsv()) || made.Commit()) {
+            throw std::runtime_error("cannot write " + file.string());
+        }
     }
     return file.string();
 }

@@ -119,6 +119,14 @@ void CScatter::DescribeView(std::string& title, std::string& usage) {
                      {transformName(kXTransform), transformName(kYTransform), coloured});
 }
 
+HRESULT CScatter::VuGetFieldXorY(LONG table, LONG field, LONG* xy) {
+    if (xy == nullptr) {
+        return E_POINTER;
+    }
+    *xy = table == 0 && field == 1 ? 1 : 0;
+    return S_OK;
+}
+
 bool CScatter::InitialParameter(const char* name, KvVal& value) {
     const std::string_view n(name);
     if (n == Scatter::Param_ShowUnselected || n == Scatter::Param_HighlightedSize ||

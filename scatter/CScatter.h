@@ -142,6 +142,10 @@ public:
     const IID* ControlIid() override { return &IID_IKvScatterPlot; }
     IDispatch* ControlDispatch() override { return static_cast<IKvScatterPlot2*>(this); }
     bool InitialParameter(const char* name, KvVal& value) override;
+    // The axis of a bound field, for the property pages: the second field (index 1) of table
+    // 0 is the Y axis (1), every other index X (0). A scatter plot's axes follow from the
+    // order of its fields, so what VuPutFieldXorY stored does not change the answer.
+    HRESULT VuGetFieldXorY(LONG table, LONG field, LONG* xy) override;
     // Besides the base's notices, containers hear that the picture changed.
     void PropertyChanged(DISPID dispid) override {
         CKvBaseCOMT<CScatter>::PropertyChanged(dispid);

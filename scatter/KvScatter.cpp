@@ -1132,7 +1132,7 @@ void KvScatter<double, double>::DefineParameters() {
 void KvScatter<double, double>::DoSetParameter(const KvViewParam& param, const KvVal& value) {
     const bool xAxis = param.Name() == Param_XJitters;
     if (!xAxis && param.Name() != Param_YJitters) {
-        KvConnection::DoSetParameter(param, value);
+        KvViewParameters::DoSetParameter(param, value);
         return;
     }
     // A jitter count is reached by jittering: from none, that many times.

@@ -2,27 +2,19 @@
 
 #include "apps/orrel/ControlDriver.h"
 #include "apps/orrel/JsError.h"
+#include "host/persist/KvAtomicFile.h"
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvFileStream.h"
 #include "host/persist/KvPropertyBag.h"
+#include "host/text/KvLowerExtension.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Window.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 
 namespace {
-
-std::string Extension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 template <class I>
 CComPtr<I> Face(const ScriptControl& control, const std::string& name, const char* form) {
@@ -42,21 +34,11 @@ void Check(HRESULT hr, const std::string& what) {
 
 // Writes `bytes` to `path` through a file beside it, so a failure leaves the old file.
 void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw JsError("cannot write " + path, STG_E_WRITEFAULT);
-        }
+    KvAtomicFile file(path);
+    if (!file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
+    if (const std::error_code error = file.Commit()) {
         throw JsError("cannot write " + path + ": " + error.message(), STG_E_WRITEFAULT);
     }
 }
@@ -64,7 +46,7 @@ void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
 } // namespace
 
 ControlStore::Form ControlStore::FormOf(const std::string& path) {
-    const std::string extension = Extension(path);
+    const std::string extension = KvLowerExtension(path);
     if (extension == ".bag") {
         return Form::Bag;
     }

@@ -2,6 +2,7 @@
 
 #include "host/base/KvError.h"
 #include "host/control/KvDataFolder.h"
+#include "host/persist/KvAtomicFile.h"
 #include "host/text/KvReportException.h"
 #include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/typelib/Dispatcher.h"
@@ -10,7 +11,6 @@
 #include "platform/typelib/StdOleLib.h"
 
 #include <cairo.h>
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -189,16 +189,14 @@ void KvPictureObject::WritePng(const KvImage& image, const std::string& path) {
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         data, CAIRO_FORMAT_ARGB32, image.width, image.height, stride);
-    const std::string temporary = path + ".part";
-    const cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    KvAtomicFile file(path);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, file.TemporaryPath().c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        std::remove(temporary.c_str());
         throw KvError("?The picture could not be written to %1%: %2%", "Pict",
                       {path, cairo_status_to_string(status)});
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (file.Commit()) {
         throw KvError("?The picture could not be written to %1%", "Pict", {path});
     }
 }

@@ -3,13 +3,12 @@
 #include "host/base/KvError.h"
 #include "host/draw/KvCairoCanvas.h"
 #include "host/draw/KvWindow.h"
+#include "host/persist/KvAtomicFile.h"
+#include "host/text/KvLowerExtension.h"
 
-#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -71,37 +70,24 @@ void CheckSurface(cairo_surface_t* surface, const std::string& path) {
 
 // Writes the picture next to `path` and moves it there once it is complete.
 void WriteVia(const std::string& path, const std::function<void(const std::string&)>& write) {
-    const std::string partial = path + ".partial";
-    try {
-        write(partial);
-    } catch (...) {
-        std::remove(partial.c_str());
-        throw;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw KvError("?Cannot write the picture %1%: %2%", "Pict",
-                      {path, std::string(std::strerror(errno))});
+    KvAtomicFile file(path, ".partial");
+    write(file.TemporaryPath());
+    if (const std::error_code error = file.Commit()) {
+        throw KvError("?Cannot write the picture %1%: %2%", "Pict", {path, error.message()});
     }
 }
 
 } // namespace
 
 std::optional<KvPicture::Format> KvPicture::FormatOf(const std::string& path) {
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
-        return std::nullopt;
-    }
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "png") {
+    const std::string extension = KvLowerExtension(path);
+    if (extension == ".png") {
         return Format::Png;
     }
-    if (extension == "svg") {
+    if (extension == ".svg") {
         return Format::Svg;
     }
-    if (extension == "pdf") {
+    if (extension == ".pdf") {
         return Format::Pdf;
     }
     return std::nullopt;

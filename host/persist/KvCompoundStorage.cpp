@@ -1,12 +1,11 @@
 #include "host/persist/KvCompoundStorage.h"
 
+#include "host/persist/KvAtomicFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/com/TaskMem.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -257,7 +256,8 @@ void KvCompoundStorage::WriteTree(void* sink) const {
 }
 
 HRESULT KvCompoundStorage::WriteFile() const {
-    std::string temporary = path_ + ".saving";
+    KvAtomicFile file(path_, ".saving");
+    const std::string& temporary = file.TemporaryPath();
     try {
         GError* error = nullptr;
         GRef<GsfOutput> output(gsf_output_stdio_new(temporary.c_str(), &error));
@@ -276,17 +276,13 @@ HRESULT KvCompoundStorage::WriteFile() const {
             throw KvPersistError(STG_E_WRITEFAULT, "cannot finish " + temporary);
         }
     } catch (const KvPersistError& failure) {
-        std::remove(temporary.c_str());
         return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
     } catch (const std::bad_alloc&) {
-        std::remove(temporary.c_str());
         return E_OUTOFMEMORY;
     }
-    if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + path_ + ": " + why,
-                                     IID_IStorage);
+    if (const std::error_code error = file.Commit()) {
+        return KvSetPersistErrorInfo(
+            STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
     }
     return S_OK;
 }

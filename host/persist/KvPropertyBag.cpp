@@ -1,11 +1,11 @@
 #include "host/persist/KvPropertyBag.h"
 
+#include "host/persist/KvAtomicFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/ErrorInfo.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -118,21 +118,15 @@ std::string KvPropertyBag::ToText() const {
 
 HRESULT KvPropertyBag::SaveFile(const std::string& path) const noexcept {
     try {
-        std::string text = ToText();
-        std::string temporary = path + ".saving";
-        {
-            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-            if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-                !file.flush()) {
-                std::remove(temporary.c_str());
-                return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + temporary,
-                                             IID_IPropertyBag);
-            }
+        const std::string text = ToText();
+        KvAtomicFile file(path, ".saving");
+        if (!file.Write(text)) {
+            return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + file.TemporaryPath(),
+                                         IID_IPropertyBag);
         }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::string why = std::strerror(errno);
-            std::remove(temporary.c_str());
-            return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + path + ": " + why,
+        if (const std::error_code error = file.Commit()) {
+            return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
+                                         "cannot write " + path + ": " + error.message(),
                                          IID_IPropertyBag);
         }
         return S_OK;

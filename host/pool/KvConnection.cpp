@@ -1,8 +1,6 @@
 #include "host/pool/KvConnection.h"
 
-#include "host/base/KvError.h"
 #include "host/pool/KvNoticeBatch.h"
-#include "host/pool/KvSession.h"
 #include "host/pool/KvTable.h"
 
 #include <algorithm>
@@ -73,74 +71,3 @@ void KvConnection::HighChanged(const KvTableList&) {}
 void KvConnection::ColorChanged(const KvTableList&) {}
 void KvConnection::NameChanged(const KvTableList&) {}
 void KvConnection::FocusChanged(const KvTableList&) {}
-
-void KvConnection::DefineParameters() {}
-
-void KvConnection::DeclareParameters() {
-    params_.clear();
-    DefineParameters();
-}
-
-void KvConnection::DefineParameter(KvViewParam param) {
-    if (FindParameter(param.Name())) {
-        throw KvError("?The parameter %1% is declared twice", "Parm", {param.Name()});
-    }
-    params_.push_back(std::make_unique<KvViewParam>(std::move(param)));
-}
-
-const KvViewParam* KvConnection::FindParameter(std::string_view name) const noexcept {
-    for (const auto& param : params_) {
-        if (param->Name() == name) {
-            return param.get();
-        }
-    }
-    return nullptr;
-}
-
-const KvViewParam& KvConnection::checkedParameter(std::string_view name) const {
-    const KvViewParam* param = FindParameter(name);
-    if (!param) {
-        throw KvError("?This view has no parameter named %1%", "Parm", {std::string(name)});
-    }
-    return *param;
-}
-
-KvVal KvConnection::GetParameter(std::string_view name) const {
-    return checkedParameter(name).Get();
-}
-
-void KvConnection::SetParameter(std::string_view name, const KvVal& value) {
-    const KvViewParam& param = checkedParameter(name);
-    const KvVal before = param.Get();
-    DoSetParameter(param, value);
-    const KvVal after = param.Get();
-    if (after == before) {
-        return;
-    }
-    std::weak_ptr<KvConnection*> self = self_;
-    const std::string key = param.Name();
-    auto setTo = [self, key](const KvVal& v) {
-        if (auto alive = self.lock()) {
-            (*alive)->SetParameter(key, v);
-        }
-    };
-    KvSession::Default()->Record(
-        {[setTo, before] { setTo(before); }, [setTo, after] { setTo(after); }});
-    UpdateParameter(param.Name().c_str());
-}
-
-void KvConnection::UpdateParameter(const char* name) {
-    const KvViewParam* param = FindParameter(name ? name : "");
-    if (!param) {
-        return;
-    }
-    KvSet<const char*> names;
-    names.Insert(param->Name().c_str());
-    ParamsChanged(names, 0);
-}
-
-void KvConnection::DoSetParameter(const KvViewParam& param, const KvVal& value) {
-    param.Set(value);
-}
-
-void KvConnection::ParamsChanged(KvSet<const char*>&, int) {}

@@ -6,9 +6,9 @@
 #include "host/readers/KvFileError.h"
 #include "host/readers/KvJsonReader.h"
 #include "host/readers/KvUtf8.h"
+#include "host/text/KvLowerExtension.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -104,9 +104,7 @@ KvCellTable Scan(const std::string& name, std::string_view text, KvFileFormat fo
 } // namespace
 
 std::optional<KvFileFormat> KvFileReader::FormatOf(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = KvLowerExtension(path);
     if (extension == ".csv") {
         return KvFileFormat::Csv;
     }

@@ -3,15 +3,15 @@
 // offered to a slot is checked first; a refused field leaves the old binding in place.
 #pragma once
 
-#include "host/pool/KvConnection.h"
 #include "host/pool/KvRef.h"
 #include "host/pool/KvVariable.h"
+#include "host/view/KvViewParameters.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-class KvDataSlots : public KvConnection {
+class KvDataSlots : public KvViewParameters {
 public:
     // Declares a slot on `table` accepting fields whose type is among `datatypeMask`
     // (0: any). `arg` is kept for the view. Answers the slot's index.

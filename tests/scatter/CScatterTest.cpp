@@ -527,6 +527,31 @@ TEST_F(ScatterControlTest, CategoryNamesAreTheSortedCategories) {
     EXPECT_EQ(none.vt, VT_EMPTY);
 }
 
+TEST_F(ScatterControlTest, OnlyTheSecondFieldOfTableZeroIsOnTheYAxis) {
+    ASSERT_EQ(bind("Trips Distance Time Kind"), S_OK);
+    // What a page stored says nothing about a scatter plot's axes.
+    EXPECT_EQ(control->VuPutFieldXorY(0, 0, 1), S_OK);
+    EXPECT_EQ(control->VuPutFieldXorY(0, 1, 0), S_OK);
+    EXPECT_EQ(control->VuPutFieldXorY(0, 2, 1), S_OK);
+    const struct {
+        LONG table;
+        LONG field;
+        LONG xy;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 0}, {0, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (const auto& c : cases) {
+        LONG xy = -1;
+        EXPECT_EQ(control->VuGetFieldXorY(c.table, c.field, &xy), S_OK);
+        EXPECT_EQ(xy, c.xy) << "table " << c.table << ", field " << c.field;
+    }
+    CComVariant byName;
+    ASSERT_EQ(call("VuGetFieldXorY", DISPATCH_METHOD, {CComVariant(0), CComVariant(1)}, &byName),
+              S_OK)
+        << lastDescription;
+    EXPECT_EQ(byName.ChangeType(VT_I4), S_OK);
+    EXPECT_EQ(byName.lVal, 1);
+    EXPECT_EQ(control->VuGetFieldXorY(0, 1, nullptr), E_POINTER);
+}
+
 TEST_F(ScatterControlTest, DescribesItselfWithTitleUsageAndTransformNames) {
     ASSERT_EQ(bind("Trips Distance Time"), S_OK);
     ASSERT_EQ(put("XTransform", CComVariant(1)), S_OK);
