@@ -2,7 +2,7 @@
 //   bench-load                      time the reader (the file is made once, in a temp folder)
 //   bench-load --print-data-file    make the file if needed and print its path (for the
 //                                   comparison with pandas in load-vs-pandas.sh)
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 #include "host/readers/KvFileReader.h"
 
 #include <benchmark/benchmark.h>

@@ -253,6 +253,13 @@ constexpr KvResString kStrings[] = {
     {8420, "The table %1% has no field named %2%"},
     {8421, "The slot %1% does not take the field %2% of its type"},
 
+    // Input files: what is refused before it is read.
+    {8500, "The %1% has no path"},
+    {8501, "The path of the %1% holds a NUL character: %2%"},
+    {8502, "Cannot read the %1% %2%: %3%"},
+    {8503, "The %1% %2% is %3%, not a file"},
+    {8504, "The %1% %2% has %3% bytes, more than the limit of %4%"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

@@ -2,7 +2,7 @@
 
 #include "apps/orrel/ControlDriver.h"
 #include "apps/orrel/JsError.h"
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvFileStream.h"
 #include "host/persist/KvPropertyBag.h"

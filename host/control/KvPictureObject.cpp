@@ -2,7 +2,7 @@
 
 #include "host/base/KvError.h"
 #include "host/control/KvDataFolder.h"
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 #include "host/text/KvReportException.h"
 #include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/typelib/Dispatcher.h"

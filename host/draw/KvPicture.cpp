@@ -3,7 +3,7 @@
 #include "host/base/KvError.h"
 #include "host/draw/KvCairoCanvas.h"
 #include "host/draw/KvWindow.h"
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 #include "host/text/KvLowerExtension.h"
 
 #include <cairo-pdf.h>

@@ -1,6 +1,6 @@
 #include "host/persist/KvPropertyBag.h"
 
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/ErrorInfo.h"

@@ -1,6 +1,6 @@
 // KvAtomicFile: the target replaced whole at the commit, or left as it was with no temporary
 // file behind.
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 
 #include "tests/host/persist/PersistTestSupport.h"
 

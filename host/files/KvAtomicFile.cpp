@@ -1,4 +1,4 @@
-#include "host/persist/KvAtomicFile.h"
+#include "host/files/KvAtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
