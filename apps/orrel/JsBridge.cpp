@@ -12,15 +12,17 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr const char* kStashBridge = "orrelBridge";
-constexpr const char* kStashWrappers = "orrelWrappers";
 constexpr const char* kStashHandler = "orrelHandler";
 constexpr const char* kEntryKey = DUK_HIDDEN_SYMBOL("entry");
 constexpr const char* kDispIdKey = DUK_HIDDEN_SYMBOL("dispid");
 constexpr const char* kMemberKey = DUK_HIDDEN_SYMBOL("member");
+// A function handed out for a member keeps the wrapper of its object alive.
+constexpr const char* kOwnerKey = DUK_HIDDEN_SYMBOL("owner");
 
 // Arrays inside arrays deeper than this are refused (and a self-containing array ends).
 constexpr int kMaxDepth = 32;
@@ -106,8 +108,6 @@ JsBridge::JsBridge(duk_context* ctx) : ctx_(ctx) {
     duk_push_global_stash(ctx);
     duk_push_pointer(ctx, this);
     duk_put_prop_string(ctx, -2, kStashBridge);
-    duk_push_array(ctx);
-    duk_put_prop_string(ctx, -2, kStashWrappers);
     duk_push_object(ctx);
     duk_push_c_function(ctx, JsNative<&JsBridge::GetTrap>, 3);
     duk_put_prop_string(ctx, -2, "get");
@@ -123,29 +123,69 @@ JsBridge::~JsBridge() {
     Close();
 }
 
-JsBridge& JsBridge::Of(duk_context* ctx) {
+JsBridge* JsBridge::Find(duk_context* ctx) {
     duk_push_global_stash(ctx);
     duk_get_prop_string(ctx, -1, kStashBridge);
     auto* bridge = static_cast<JsBridge*>(duk_get_pointer(ctx, -1));
     duk_pop_2(ctx);
+    return bridge;
+}
+
+JsBridge& JsBridge::Of(duk_context* ctx) {
+    JsBridge* bridge = Find(ctx);
+    if (bridge == nullptr) {
+        throw JsError("the object was released when its script ended", E_UNEXPECTED);
+    }
     return *bridge;
 }
 
 void JsBridge::Close() noexcept {
+    if (std::exchange(closed_, true)) {
+        return;
+    }
+    // Finalizers that run after this (the engine's own end) find no bridge and do nothing.
+    duk_push_global_stash(ctx_);
+    duk_push_pointer(ctx_, nullptr);
+    duk_put_prop_string(ctx_, -2, kStashBridge);
+    duk_pop(ctx_);
     while (!entries_.empty()) {
         std::unique_ptr<Entry> entry = std::move(entries_.back());
         entries_.pop_back();
-        entry->control.dispatch = nullptr;
-        entry->identity = nullptr;
-        if (entry->control.close) {
-            try {
-                entry->control.close();
-            } catch (...) {
-                // A control that fails to close still goes; the script has ended.
-            }
-        }
+        Release(std::move(entry));
     }
     byHeapPtr_.clear();
+}
+
+void JsBridge::Release(std::unique_ptr<Entry> entry) noexcept {
+    if (!entry) {
+        return;
+    }
+    entry->control.dispatch = nullptr;
+    entry->identity = nullptr;
+    if (entry->control.close) {
+        try {
+            entry->control.close();
+        } catch (...) {
+            // A control that fails to close still goes: nothing refers to it any more.
+        }
+    }
+}
+
+duk_ret_t JsBridge::Finalize(duk_context* ctx) {
+    JsBridge* bridge = Find(ctx);
+    if (bridge == nullptr) {
+        return 0;
+    }
+    duk_get_prop_string(ctx, 0, kEntryKey);
+    const auto index = static_cast<std::size_t>(duk_get_uint(ctx, -1));
+    duk_pop(ctx);
+    if (index >= bridge->entries_.size() || !bridge->entries_[index]) {
+        return 0;
+    }
+    std::unique_ptr<Entry> entry = std::move(bridge->entries_[index]);
+    std::erase_if(bridge->byHeapPtr_, [index](const auto& item) { return item.second == index; });
+    Release(std::move(entry));
+    return 0;
 }
 
 // ---- Wrappers ----
@@ -158,14 +198,14 @@ void JsBridge::PushWrapper(std::size_t index) {
     duk_push_object(ctx_);
     duk_push_uint(ctx_, static_cast<duk_uint_t>(index));
     duk_put_prop_string(ctx_, -2, kEntryKey);
+    // When the script no longer reaches the wrapper, its target goes too, and the object
+    // with it: a script that makes many objects holds only those it keeps.
+    duk_push_c_function(ctx_, &JsBridge::Finalize, 2);
+    duk_set_finalizer(ctx_, -2);
     void* target = duk_get_heapptr(ctx_, -1);
     duk_get_prop_string(ctx_, -2, kStashHandler);
     duk_push_proxy(ctx_, 0);
     void* wrapper = duk_get_heapptr(ctx_, -1);
-    duk_get_prop_string(ctx_, -2, kStashWrappers);
-    duk_dup(ctx_, -2);
-    duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(duk_get_length(ctx_, -2)));
-    duk_pop(ctx_);
     duk_remove(ctx_, -2);
     byHeapPtr_[target] = index;
     byHeapPtr_[wrapper] = index;
@@ -192,7 +232,7 @@ void JsBridge::PushObject(IDispatch* object) {
     CComPtr<IUnknown> identity;
     object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
     for (const auto& entry : entries_) {
-        if (identity && entry->identity == identity) {
+        if (entry && identity && entry->identity == identity) {
             duk_push_heapptr(ctx_, entry->wrapper);
             return;
         }
@@ -236,7 +276,8 @@ std::size_t JsBridge::EntryOf(duk_context* ctx, duk_idx_t holder) {
     duk_get_prop_string(ctx, holder, kEntryKey);
     const auto index = static_cast<std::size_t>(duk_get_uint(ctx, -1));
     duk_pop(ctx);
-    if (index >= Of(ctx).entries_.size()) {
+    const JsBridge& bridge = Of(ctx);
+    if (index >= bridge.entries_.size() || !bridge.entries_[index]) {
         throw JsError("the object was released when its script ended", E_UNEXPECTED);
     }
     return index;
@@ -260,6 +301,8 @@ duk_ret_t JsBridge::GetTrap(duk_context* ctx) {
             duk_push_c_function(ctx, JsNative<&JsBridge::ObjectToString>, 0);
             duk_push_uint(ctx, static_cast<duk_uint_t>(index));
             duk_put_prop_string(ctx, -2, kEntryKey);
+            duk_dup(ctx, 2);
+            duk_put_prop_string(ctx, -2, kOwnerKey);
             return 1;
         }
         if (IsProbe(name)) {
@@ -286,6 +329,8 @@ duk_ret_t JsBridge::GetTrap(duk_context* ctx) {
     duk_put_prop_string(ctx, -2, kDispIdKey);
     duk_dup(ctx, 1);
     duk_put_prop_string(ctx, -2, kMemberKey);
+    duk_dup(ctx, 2);
+    duk_put_prop_string(ctx, -2, kOwnerKey);
     return 1;
 }
 

@@ -34,6 +34,7 @@ public:
     JsBridge(const JsBridge&) = delete;
     JsBridge& operator=(const JsBridge&) = delete;
 
+    // The engine's bridge; JsError once the bridge has closed.
     static JsBridge& Of(duk_context* ctx);
 
     // Pushes the wrapper of a new control, which the bridge keeps until Close.
@@ -52,7 +53,8 @@ public:
     // has no automation form (a function, a plain object, an array nested too deep).
     void ToVariants(duk_idx_t first, duk_idx_t count, VARIANT* out);
 
-    // Releases every object and closes the controls, newest first.
+    // Releases every object and closes the controls, newest first; once only, and before
+    // the engine goes.
     void Close() noexcept;
 
 private:
@@ -66,6 +68,11 @@ private:
         std::map<DISPID, int> givenBeforeOut;
     };
 
+    // The engine's bridge, or null once it has closed.
+    static JsBridge* Find(duk_context* ctx);
+    static void Release(std::unique_ptr<Entry> entry) noexcept;
+    // The finalizer of a wrapper's target: the script reaches the object no more.
+    static duk_ret_t Finalize(duk_context* ctx);
     static duk_ret_t GetTrap(duk_context* ctx);
     static duk_ret_t SetTrap(duk_context* ctx);
     static duk_ret_t HasTrap(duk_context* ctx);
@@ -92,9 +99,11 @@ private:
     void PushVariant(const VARIANT& value, int depth);
 
     duk_context* ctx_;
-    // Entries stay at their addresses while new ones are added.
+    bool closed_ = false;
+    // Entries stay at their addresses while new ones are added; a released one is null and
+    // its place is never used again.
     std::vector<std::unique_ptr<Entry>> entries_;
-    // Engine objects (wrappers and their targets) to their entries; the wrappers stay
-    // reachable from the global stash, so their addresses are never reused.
+    // Engine objects (wrappers and their targets) to their entries, while the script can
+    // reach them; the finalizer drops them before their addresses can be reused.
     std::map<void*, std::size_t> byHeapPtr_;
 };

@@ -7,14 +7,13 @@
 #include "apps/orrel/JsNative.h"
 #include "apps/orrel/JsTable.h"
 #include "apps/orrel/JsText.h"
+#include "host/base/KvError.h"
+#include "host/files/KvInputFile.h"
 #include "host/pool/CKvDataPoolClient.h"
 #include "platform/win/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -85,6 +84,11 @@ ScriptHost::ScriptHost(std::ostream& out, std::ostream& err, std::vector<std::st
     }
     bridge_ = std::make_unique<JsBridge>(ctx_);
     InstallGlobals();
+    // The engine's own object lets a script run finalizers of its own at any moment; scripts
+    // here are plain ECMAScript and have no use for it.
+    duk_push_global_object(ctx_);
+    duk_del_prop_string(ctx_, -1, "Duktape");
+    duk_pop(ctx_);
 }
 
 ScriptHost::~ScriptHost() {
@@ -153,21 +157,18 @@ int ScriptHost::Main(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int ScriptHost::RunFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        err_ << "orrel run: '" << path << "' is a folder, not a script\n";
+    std::string source;
+    try {
+        KvInputFile file(path, kScriptLimit, "script");
+        source = file.ReadAll();
+    } catch (const KvError& e) {
+        err_ << "orrel run: " << e.what() << "\n";
+        return 2;
+    } catch (const std::bad_alloc&) {
+        err_ << "orrel run: not enough memory to read the script " << path << "\n";
         return 2;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in || in.bad()) {
-        err_ << "orrel run: cannot read '" << path << "'\n";
-        return 2;
-    }
-    return RunSource(text.str(), path);
+    return RunSource(source, path);
 }
 
 int ScriptHost::RunSource(const std::string& source, const std::string& fileName) {

@@ -16,6 +16,7 @@
 
 #include "apps/orrel/ControlDriver.h"
 
+#include <cstdint>
 #include <duktape.h>
 #include <memory>
 #include <ostream>
@@ -28,6 +29,8 @@ class ScriptHost {
 public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
+    // The largest script read: far beyond any script written by hand or generated.
+    static constexpr std::uint64_t kScriptLimit = std::uint64_t{64} << 20;
 
     ScriptHost(std::ostream& out, std::ostream& err, std::vector<std::string> args = {});
     ~ScriptHost();

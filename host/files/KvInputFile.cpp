@@ -53,8 +53,7 @@ KvInputFile::KvInputFile(std::string_view path, std::uint64_t limit, std::string
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
-        throw refused(8502, "?Cannot read the %1% %2%: %3%",
-                      {what_, path_, systemReason(errno)});
+        throw refused(8502, "?Cannot read the %1% %2%: %3%", {what_, path_, systemReason(errno)});
     }
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
@@ -64,14 +63,15 @@ KvInputFile::KvInputFile(std::string_view path, std::uint64_t limit, std::string
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd_);
-        throw refused(8503, "?The %1% %2% is %3%, not a file", {what_, path_, kindOf(status.st_mode)});
+        throw refused(8503, "?The %1% %2% is %3%, not a file",
+                      {what_, path_, kindOf(status.st_mode)});
     }
     size_ = static_cast<std::uint64_t>(status.st_size);
     if (size_ > limit_) {
         ::close(fd_);
-        throw refused(8504, "?The %1% %2% has %3% bytes, more than the limit of %4%",
-                      {what_, path_, static_cast<std::int64_t>(size_),
-                       static_cast<std::int64_t>(limit_)});
+        throw refused(
+            8504, "?The %1% %2% has %3% bytes, more than the limit of %4%",
+            {what_, path_, static_cast<std::int64_t>(size_), static_cast<std::int64_t>(limit_)});
     }
     // Reads of a regular file never block; the flag only kept the open from waiting.
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
@@ -102,13 +102,14 @@ std::string KvInputFile::ReadAll() {
             }
             bytes.resize(std::min<std::uint64_t>(limit_, bytes.size() * 2 + 4096));
         }
-        const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                    static_cast<off_t>(done));
+        const ssize_t got =
+            ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            throw refused(8502, "?Cannot read the %1% %2%: %3%", {what_, path_, systemReason(errno)});
+            throw refused(8502, "?Cannot read the %1% %2%: %3%",
+                          {what_, path_, systemReason(errno)});
         }
         if (got == 0) {
             break;

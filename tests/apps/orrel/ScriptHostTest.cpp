@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +112,46 @@ TEST_F(ScriptHostTest, UsageErrors) {
     EXPECT_NE(err.str().find("no script given"), std::string::npos);
     EXPECT_EQ(Run("no-such-script.js").status, 2);
     EXPECT_EQ(RunFile(dir_.string()).status, 2);
+}
+
+TEST_F(ScriptHostTest, AScriptMustBeARegularFileOfBoundedSize) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.js").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "a device"},
+        {(dir_ / "pipe.js").string(), "a named pipe"},
+        {dir_.string(), "a folder"},
+        {(dir_ / "none.js").string(), "Cannot read"},
+        {"x.js" + std::string(1, '\0') + "y", "NUL"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunFile(c.path);
+        EXPECT_EQ(outcome.status, 2) << c.path;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.path << ": " << outcome.err;
+    }
+}
+
+TEST_F(ScriptHostTest, ObjectsTheScriptLetsGoAreReleasedWhileItRuns) {
+    const Outcome outcome = RunText(R"(
+        var kept = Orrel.create('Orrel.ScriptTest');
+        var self = kept.Self;
+        if (self !== kept.Self || self !== kept) throw new Error('one object, one wrapper');
+        var before = kept.Alive;
+        for (var i = 0; i < 300; i++) {
+            var c = Orrel.create('Orrel.ScriptTest');
+            c.Count = i;
+        }
+        c = null;
+        if (kept.Alive > before + 1) throw new Error(kept.Alive + ' controls still alive');
+        var add = kept.Add;
+        kept = self = null;
+        print(add(2, 3));
+    )");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "5\n") << "a member function keeps its object";
 }
 
 // The premultiplied ARGB pixel at (x, y) of a PNG file, or 0 when it cannot be read.

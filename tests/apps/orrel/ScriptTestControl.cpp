@@ -26,21 +26,14 @@ struct Member {
 };
 
 constexpr Member kMembers[] = {
-    {u"Text", ScriptTestControl::kText},
-    {u"Count", ScriptTestControl::kCount},
-    {u"Real", ScriptTestControl::kReal},
-    {u"Flag", ScriptTestControl::kFlag},
-    {u"Color", ScriptTestControl::kColor},
-    {u"Name", ScriptTestControl::kName},
-    {u"Events", ScriptTestControl::kEvents},
-    {u"Self", ScriptTestControl::kSelf},
-    {u"Add", ScriptTestControl::kAdd},
-    {u"Echo", ScriptTestControl::kEcho},
-    {u"Fail", ScriptTestControl::kFail},
-    {u"Sum", ScriptTestControl::kSum},
-    {u"ClearEvents", ScriptTestControl::kClearEvents},
-    {u"Same", ScriptTestControl::kSame},
-    {u"Range", ScriptTestControl::kRange},
+    {u"Text", ScriptTestControl::kText},     {u"Count", ScriptTestControl::kCount},
+    {u"Real", ScriptTestControl::kReal},     {u"Flag", ScriptTestControl::kFlag},
+    {u"Color", ScriptTestControl::kColor},   {u"Name", ScriptTestControl::kName},
+    {u"Events", ScriptTestControl::kEvents}, {u"Self", ScriptTestControl::kSelf},
+    {u"Alive", ScriptTestControl::kAlive},   {u"Add", ScriptTestControl::kAdd},
+    {u"Echo", ScriptTestControl::kEcho},     {u"Fail", ScriptTestControl::kFail},
+    {u"Sum", ScriptTestControl::kSum},       {u"ClearEvents", ScriptTestControl::kClearEvents},
+    {u"Same", ScriptTestControl::kSame},     {u"Range", ScriptTestControl::kRange},
     {u"Square", ScriptTestControl::kSquare},
 };
 
@@ -187,6 +180,7 @@ ScriptControl ScriptTestControl::Make(int width, int height, bool plain) {
 }
 
 ScriptTestControl::~ScriptTestControl() {
+    --alive_;
     if (window_ != nullptr) {
         DestroyWindow(window_);
     }
@@ -308,6 +302,9 @@ HRESULT ScriptTestControl::Get(DISPID id, VARIANT* result) {
         break;
     case kSelf:
         value = CComVariant(static_cast<IDispatch*>(this));
+        break;
+    case kAlive:
+        value = CComVariant(static_cast<LONG>(alive_.load()));
         break;
     default:
         return DISP_E_MEMBERNOTFOUND;

@@ -35,6 +35,8 @@ public:
         kName = 6,
         kEvents = 7,
         kSelf = 8,
+        // How many test controls exist: a script sees the ones it let go released.
+        kAlive = 9,
         kAdd = 20,
         kEcho = 21,
         kFail = 22,
@@ -88,7 +90,7 @@ public:
     bool m_bRequiresSave = false;
 
 private:
-    explicit ScriptTestControl(bool plain) : plain_(plain) {}
+    explicit ScriptTestControl(bool plain) : plain_(plain) { ++alive_; }
     ~ScriptTestControl() override;
 
     HRESULT Get(DISPID id, VARIANT* result);
@@ -98,6 +100,7 @@ private:
     void Log(const std::string& event);
     void ShowMenu(int x, int y);
 
+    static inline std::atomic<int> alive_{0};
     std::atomic<ULONG> refs_{1};
     bool plain_;
     HWND window_ = nullptr;

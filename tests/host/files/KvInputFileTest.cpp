@@ -18,8 +18,8 @@ namespace {
 class InputFile : public testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("orrel-input-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("orrel-input-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "data.csv") << "a,b\n1,2\n";
     }
