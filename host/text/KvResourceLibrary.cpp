@@ -28,9 +28,11 @@ bool gSearched = false;
 // Set once a search found nothing, so that callers asking for texts do not wait on the lock.
 std::atomic<bool> gMissing{false};
 
-// The text source the host library's errors and labels read through.
+// The text source the host library's errors and labels read through. It looks for the
+// library itself, so that a text asked for before any control was made (a file that cannot
+// be read, a bad script) is the library's too.
 bool lookupText(int id, std::string& out) {
-    const KvResourceLibrary* library = ghResourceLibrary.load(std::memory_order_acquire);
+    const KvResourceLibrary* library = KvResourceLibrary::FindResourceLibrary();
     const char* text = library != nullptr ? library->String(id) : nullptr;
     if (text == nullptr) {
         return false;
@@ -176,3 +178,13 @@ std::string KvResourceText(int id, std::string_view fallback) {
     const char* text = library != nullptr ? library->String(id) : nullptr;
     return text != nullptr ? std::string(text) : std::string(fallback);
 }
+
+namespace {
+
+// Installed when the host library is loaded, before anything asks for a text.
+[[maybe_unused]] const bool gTextSourceInstalled = [] {
+    KvTextSource::Install(&lookupText);
+    return true;
+}();
+
+} // namespace

@@ -40,7 +40,7 @@ expect 1 "start" "bad.js:3: TypeError" run "$work/bad.js"
 expect 1 "" "no control is registered for KvLibrary.KvTessera" run "$work/tessera.js"
 expect 0 "0,2 4" "" run "$work/table.js" "$scripts"
 expect 2 "" "no script given" run
-expect 2 "" "cannot read" run "$work/absent.js"
+expect 2 "" "orrel run: Cannot read the script" run "$work/absent.js"
 expect 0 "run SCRIPT.js" "" --help
 
 [ "$failures" -eq 0 ]
