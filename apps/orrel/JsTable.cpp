@@ -173,7 +173,15 @@ duk_ret_t JsTable::Select(duk_context* ctx) {
     if (!duk_is_array(ctx, 0)) {
         throw JsError(JsError::Kind::Type, "select: cases must be an array of case numbers");
     }
-    std::vector<int> rows(duk_get_length(ctx, 0));
+    // Checked before anything is set aside for them: a sparse array may claim any length.
+    const duk_size_t given = duk_get_length(ctx, 0);
+    if (given > static_cast<duk_size_t>(table.Length())) {
+        throw JsError(JsError::Kind::Range,
+                      "select: " + std::to_string(given) + " case numbers for table '" +
+                          table.Name() + "' of " + std::to_string(table.Length()) +
+                          " cases (name each case once)");
+    }
+    std::vector<int> rows(given);
     ReadJob job{rows.data(), rows.size()};
     duk_dup(ctx, 0);
     if (duk_safe_call(ctx, ReadCaseNumbers, &job, 1, 1) != DUK_EXEC_SUCCESS) {

@@ -32,6 +32,7 @@ expect(t.color(0), null, 'no colour of its own');
 var failures = [
     function () { t.select([4]); },
     function () { t.select([0.5]); },
+    function () { var a = []; a.length = 500000000; t.select(a); },
     function () { t.value('height', 0); },
     function () { t.state(-1); },
     function () { t.focus = 9; },
