@@ -176,10 +176,10 @@ duk_ret_t JsTable::Select(duk_context* ctx) {
     // Checked before anything is set aside for them: a sparse array may claim any length.
     const duk_size_t given = duk_get_length(ctx, 0);
     if (given > static_cast<duk_size_t>(table.Length())) {
-        throw JsError(JsError::Kind::Range,
-                      "select: " + std::to_string(given) + " case numbers for table '" +
-                          table.Name() + "' of " + std::to_string(table.Length()) +
-                          " cases (name each case once)");
+        throw JsError(JsError::Kind::Range, "select: " + std::to_string(given) +
+                                                " case numbers for table '" + table.Name() +
+                                                "' of " + std::to_string(table.Length()) +
+                                                " cases (name each case once)");
     }
     std::vector<int> rows(given);
     ReadJob job{rows.data(), rows.size()};

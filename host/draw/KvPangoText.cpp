@@ -66,14 +66,30 @@ KvPangoText::KvPangoText(cairo_t* cr, std::string_view text, const KvFont& font)
     pango_layout_set_font_description(layout_, description.get());
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
     // Damaged UTF-8 (a file's bytes) shows as replacement characters instead of nothing.
+    const std::string bounded = Bounded(text);
     std::unique_ptr<gchar, decltype(&g_free)> valid(
-        g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
+        g_utf8_make_valid(bounded.data(), static_cast<gssize>(bounded.size())), &g_free);
     pango_layout_set_text(layout_, valid.get(), -1);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout_, nullptr, &logical);
     extent_.width = logical.width;
     extent_.height = logical.height;
     extent_.ascent = PANGO_PIXELS(pango_layout_get_baseline(layout_));
+}
+
+std::string KvPangoText::Bounded(std::string_view text) {
+    // Characters are counted by their first bytes; a damaged text counts by its bytes too,
+    // since each stray byte becomes a character of its own.
+    std::size_t characters = 0;
+    std::size_t end = 0;
+    for (; end < text.size(); ++end) {
+        const bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if ((starts && characters == kMaxCharacters) || end == 4 * kMaxCharacters) {
+            return std::string(text.substr(0, end)) + "\u2026";
+        }
+        characters += starts ? 1 : 0;
+    }
+    return std::string(text);
 }
 
 KvPangoText::~KvPangoText() {

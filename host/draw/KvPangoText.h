@@ -4,6 +4,8 @@
 
 #include "host/draw/KvDrawTypes.h"
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 using cairo_t = struct _cairo;
@@ -12,6 +14,10 @@ class KvFont;
 
 class KvPangoText {
 public:
+    // No view needs a longer text on one line; a longer one (a category label of a hundred
+    // megabytes) is cut there and ends with an ellipsis, so layout never sees unbounded text.
+    static constexpr std::size_t kMaxCharacters = 1000;
+
     KvPangoText(cairo_t* cr, std::string_view text, const KvFont& font);
     ~KvPangoText();
     KvPangoText(const KvPangoText&) = delete;
@@ -27,6 +33,9 @@ public:
     // thread may be alive); a process that checks for leaks calls it before it resets
     // cairo's caches.
     static void ReleaseThreadFonts();
+    // `text` as it is laid out: at most kMaxCharacters characters (and four bytes each),
+    // else that many and an ellipsis.
+    static std::string Bounded(std::string_view text);
 
 private:
     cairo_t* cr_;

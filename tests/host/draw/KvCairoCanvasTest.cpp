@@ -1,10 +1,12 @@
 #include "host/draw/KvCairoCanvas.h"
 
 #include "host/draw/KvFont.h"
+#include "host/draw/KvPangoText.h"
 #include "tests/host/draw/DrawTestSupport.h"
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,6 +202,44 @@ TEST(KvCairoCanvas, TheCallersContextIsLeftAsItWas) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(image.Cairo(), &x1, &y1, &x2, &y2);
     EXPECT_EQ(x2, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KvPangoText, AnOverlongTextIsCutWithAnEllipsis) {
+    const std::string ellipsis = "\u2026";
+    const std::string thousand(KvPangoText::kMaxCharacters, 'a');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string laidOut;
+    };
+    const std::string accents = [] {
+        std::string s;
+        for (std::size_t i = 0; i < KvPangoText::kMaxCharacters + 5; ++i) {
+            s += "\u00e9";
+        }
+        return s;
+    }();
+    const Case cases[] = {
+        {"short", "Japan", "Japan"},
+        {"exactly the most", thousand, thousand},
+        {"one more", thousand + "b", thousand + ellipsis},
+        {"a hundred megabytes", std::string(100u << 20, 'x'),
+         std::string(KvPangoText::kMaxCharacters, 'x') + ellipsis},
+        {"two-byte characters cut between characters", accents,
+         accents.substr(0, 2 * KvPangoText::kMaxCharacters) + ellipsis},
+        {"stray continuation bytes count by bytes", std::string(10000, '\x80'),
+         std::string(4 * KvPangoText::kMaxCharacters, '\x80') + ellipsis},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KvPangoText::Bounded(c.text), c.laidOut) << c.name;
+    }
+    const KvFont font = KvFont::ViewFont();
+    EXPECT_EQ(KvPangoText::Measure(std::string(50000, 'a'), font).width,
+              KvPangoText::Measure(thousand + ellipsis, font).width);
 }
 
 } // namespace
