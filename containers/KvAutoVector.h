@@ -5,6 +5,9 @@
 
 #include "containers/KvVector.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +16,8 @@ template <typename T>
 class KvAutoVector final : public KvVector<T> {
 public:
     static constexpr int kBlock = 64;
+    // The most elements a vector holds: the largest whole number of blocks an int counts.
+    static constexpr int kMaxCapacity = INT_MAX / kBlock * kBlock;
 
     explicit KvAutoVector(int n = 0) {
         KvVector<T>::checkNonNegative(n);
@@ -75,8 +80,8 @@ public:
 
     // The object, the block-pointer array and the elements, counted as for 4-byte elements.
     int Bytes() const override {
-        const int c = this->capacity;
-        return (c + (c - 1) / kBlock) * static_cast<int>(sizeof(T)) + 20;
+        const std::int64_t c = this->capacity;
+        return KvVector<T>::checkedBytes((c + (c - 1) / kBlock) * std::int64_t{sizeof(T)} + 20);
     }
 
     // Appending without a virtual call, for the hot loops that fill columns.
@@ -94,15 +99,24 @@ public:
 private:
     using Block = std::unique_ptr<T[]>;
 
-    static int roundUp(int n) { return n <= 0 ? kBlock : (n + kBlock - 1) / kBlock * kBlock; }
+    static int roundUp(std::int64_t n) {
+        if (n > kMaxCapacity) {
+            throw KvError("?A vector cannot hold %1% elements", "VectorIndex", {n});
+        }
+        return n <= 0 ? kBlock : static_cast<int>((n + kBlock - 1) / kBlock * kBlock);
+    }
     // Class types are default-constructed; plain types are left as they come.
     static Block newBlock() { return std::make_unique_for_overwrite<T[]>(kBlock); }
 
     T& at(int i) const noexcept { return blocks_[static_cast<std::size_t>(i >> 6)][i & 63]; }
 
     void extendTo(int i) {
-        if (i + 1 > this->capacity) {
-            grow(roundUp(this->count / 4 + i + 1));
+        const std::int64_t needed = std::int64_t{i} + 1;
+        if (needed > this->capacity) {
+            // A quarter more than asked for, within what a vector can hold.
+            const std::int64_t wanted =
+                std::min<std::int64_t>(needed + this->count / 4, kMaxCapacity);
+            grow(roundUp(std::max(wanted, needed)));
         }
         this->count = i + 1;
     }

@@ -84,7 +84,10 @@ public:
         return old;
     }
 
-    int Bytes() const override { return this->capacity * static_cast<int>(sizeof(T)) + 20; }
+    int Bytes() const override {
+        return KvVector<T>::checkedBytes(
+            std::int64_t{this->capacity} * static_cast<std::int64_t>(sizeof(T)) + 20);
+    }
 
     T* Data() noexcept { return data_; }
     const T* Data() const noexcept { return data_; }

@@ -4,6 +4,9 @@
 
 #include "host/base/KvError.h"
 
+#include <climits>
+#include <cstdint>
+
 template <typename T>
 class KvVector {
 public:
@@ -46,6 +49,15 @@ protected:
 
     // A hook for forms that adjust their sizing; no form needs it.
     virtual void FixSizing() const {}
+
+    // A footprint in bytes as an int; KvError ("VectorIndex") when it is larger.
+    static int checkedBytes(std::int64_t bytes) {
+        if (bytes > INT_MAX) {
+            throw KvError("?A vector of %1% bytes is too large to be counted", "VectorIndex",
+                          {bytes});
+        }
+        return static_cast<int>(bytes);
+    }
 
     static void checkNonNegative(int n) {
         if (n < 0) {

@@ -1,8 +1,10 @@
 #include "containers/KvAutoVector.h"
 
+#include "containers/KvManualVector.h"
 #include "host/base/KvCharString.h"
 #include "host/base/KvTextSource.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,39 @@ TEST(KvAutoVector, WorksThroughTheAbstractBase) {
     v[5] = 6.0;
     EXPECT_EQ(v.count, 6);
     EXPECT_EQ(std::as_const(v)[1], 2.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KvAutoVector, IndexesAndSizesNearTheLargestIntAreRefusedNotWrapped) {
+    const auto refusesAsVectorIndex = [](const char* what, auto&& action) {
+        try {
+            action();
+            ADD_FAILURE() << what << ": accepted";
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.Code(), "VectorIndex") << what;
+        }
+    };
+    KvAutoVector<int> v;
+    refusesAsVectorIndex("write at INT_MAX", [&] { v[INT_MAX] = 1; });
+    refusesAsVectorIndex("write past the last block",
+                         [&] { v[KvAutoVector<int>::kMaxCapacity] = 1; });
+    refusesAsVectorIndex("size INT_MAX", [&] { v.Size(INT_MAX); });
+    refusesAsVectorIndex("count INT_MAX", [&] { v.Count(INT_MAX); });
+    refusesAsVectorIndex("a vector of INT_MAX", [] { KvAutoVector<char> huge(INT_MAX); });
+    EXPECT_EQ(v.capacity, KvAutoVector<int>::kBlock) << "nothing was set aside";
+    EXPECT_EQ(v.count, 0);
+}
+
+TEST(KvManualVector, BytesOfAVectorBeyondWhatAnIntCountsAreRefused) {
+    double first = 0;
+    // Views of elements the caller keeps: nothing is allocated for them.
+    const KvManualVector<double> largest(&first, (1 << 28) - 3);
+    EXPECT_EQ(largest.Bytes(), INT_MAX - 3);
+    const KvManualVector<double> larger(&first, 1 << 28);
+    EXPECT_THROW(larger.Bytes(), KvError);
 }
 
 } // namespace
