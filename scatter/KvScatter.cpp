@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -978,9 +980,28 @@ void KvScatter<double, double>::setTransforms(int x, int y) {
     SetParameter(Param_YTransform, y);
 }
 
+std::string KvScatter<double, double>::stepName(int which) const {
+    for (const auto& records :
+         {std::span(kGeneralMenu), std::span(kXAxisMenu), std::span(kYAxisMenu)}) {
+        for (const KvMenuRecord& record : records) {
+            if (record.command == which && record.labelResource != 0) {
+                return Title() + ": " +
+                       Text(record.labelResource, menuFallback(record.labelResource));
+            }
+        }
+    }
+    return Title() + ": " + Param_TrendSmooth;
+}
+
 int KvScatter<double, double>::Command(int which, KvCharStar sopt, int iopt1, int iopt2) {
     which = mapCommand(which);
     const int n = Table()->Length();
+    // A command that changes a parameter is one undo step, named as its menu item.
+    std::optional<KvTransaction> step;
+    if ((which >= CmdLargerPoints && which <= CmdSmallerPoints) ||
+        (which >= CmdLinearX && which <= CmdResetSmooth)) {
+        step.emplace(stepName(which).c_str());
+    }
     switch (which) {
     case CmdJitter:
         Jitter(true, iopt1);

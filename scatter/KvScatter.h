@@ -268,6 +268,8 @@ private:
     int glyphRadius(int state, double sizeValue) const;
     const KvVariable* axisField(int axis) const;
     int mapCommand(int which) const;
+    // The undo step's name of a command that changes a parameter.
+    std::string stepName(int which) const;
 
     // The fields, the view's state of them, and what it derives from the data.
     KvCRef<KvVariable> xField_;

@@ -1074,6 +1074,29 @@ TEST_F(ScatterView, TransformCommandsAndSmoothing) {
     EXPECT_EQ(v.Command(12345, KvCharStar(), 0, 0), 0);
 }
 
+TEST_F(ScatterView, EveryCommandThatChangesAParameterIsOneUndoStep) {
+    TestScatter& v = view(points());
+    v.SetParameter(Scatter::Param_PointSize, 2.0);
+    const int commands[] = {Scatter::CmdLargerPoints, Scatter::CmdSmallerPoints,
+                            Scatter::CmdLogX,         Scatter::CmdRootY,
+                            Scatter::CmdLessSmooth,   Scatter::CmdMoreSmooth};
+    for (int command : commands) {
+        const KvVal pointSize = v.GetParameter(Scatter::Param_PointSize);
+        const int transforms = v.XTransform() * 10 + v.YTransform();
+        const double smooth = v.TrendSmooth();
+        KvSession::Default()->ClearHistory();
+        v.Command(command, KvCharStar(), 0, 0);
+        ASSERT_EQ(KvSession::Default()->UndoDepth(), 1) << command;
+        EXPECT_EQ(KvSession::Default()->UndoName().rfind("Scatter: ", 0), 0u)
+            << KvSession::Default()->UndoName();
+        KvSession::Default()->Undo();
+        EXPECT_EQ(v.GetParameter(Scatter::Param_PointSize), pointSize) << command;
+        EXPECT_EQ(v.XTransform() * 10 + v.YTransform(), transforms) << command;
+        EXPECT_EQ(v.TrendSmooth(), smooth) << command;
+        KvSession::Default()->Redo();
+    }
+}
+
 TEST_F(ScatterView, TheMenuOverAnAxisActsOnThatAxis) {
     TestScatter& v = view(points());
     std::string jitterText;
