@@ -22,7 +22,9 @@ build: configure
 ORREL  = $(BUILD)/bin/orrel
 SAMPLE = examples/data
 
-run: build
+# Only what it runs: the libraries and the command-line program.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orrel
 	mkdir -p out
 	$(ORREL) render --load $(SAMPLE)/weather.csv --control scatter \
 		--set 'Data=weather temp_min temp_max' --set TrendLine=2 --size 800x600 -o out/weather.png
