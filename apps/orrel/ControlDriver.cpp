@@ -77,13 +77,15 @@ void Focus(HWND window) {
 UINT MouseMessage(const std::string& action) {
     static const std::map<std::string, UINT> kActions{
         {"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN}, {"up", WM_LBUTTONUP},
-        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP},    {"dblclick", WM_LBUTTONDBLCLK},
+        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP},    {"mdown", WM_MBUTTONDOWN},
+        {"mup", WM_MBUTTONUP},     {"wheel", WM_MOUSEWHEEL}, {"dblclick", WM_LBUTTONDBLCLK},
     };
     auto found = kActions.find(action);
     if (found == kActions.end()) {
         throw JsError(JsError::Kind::Type,
                       "unknown mouse action '" + action +
-                          "' (the actions are move, down, up, rdown, rup and dblclick)");
+                          "' (the actions are move, down, up, rdown, rup, mdown, mup, wheel "
+                          "and dblclick)");
     }
     return found->second;
 }
@@ -194,13 +196,22 @@ void ControlDriver::Resize(const ScriptControl& control, int width, int height) 
 }
 
 void ControlDriver::Mouse(const ScriptControl& control, const std::string& action, int x, int y,
-                          const std::string& modifiers) {
+                          const std::string& modifiers, int notches) {
     const UINT message = MouseMessage(action);
     const Modifiers held = ParseModifiers(modifiers);
+    if (message == WM_MOUSEWHEEL &&
+        (notches == 0 || notches < -kMaxNotches || notches > kMaxNotches)) {
+        throw JsError(JsError::Kind::Range,
+                      "Orrel.mouse: a wheel turns by 1 to " + std::to_string(kMaxNotches) +
+                          " notches either way, not " + std::to_string(notches));
+    }
     Focus(control.window);
     {
         HeldModifiers keys(held);
-        Click(control.window, message, x, y);
+        if (InjectMouse(control.window, message, x, y,
+                        message == WM_MOUSEWHEEL ? notches * WHEEL_DELTA : 0) == nullptr) {
+            throw JsError("the mouse message did not reach the control", E_FAIL);
+        }
     }
     Pump();
 }
@@ -247,6 +258,14 @@ std::vector<ControlDriver::MenuEntry> ControlDriver::Menu(const ScriptControl& c
                                                           int y) {
     bool shown = false;
     std::vector<MenuEntry> items;
+    RECT client{};
+    GetClientRect(control.window, &client);
+    if (x < client.left || y < client.top || x >= client.right || y >= client.bottom) {
+        // No right click lands outside the window: there is no menu there.
+        menuWindow_ = control.window;
+        menu_.clear();
+        return items;
+    }
     {
         PopupAnswer answer([&](HMENU menu, int, int, HWND) -> UINT {
             shown = true;

@@ -24,10 +24,12 @@ public:
     // many messages went.
     static int Pump();
     static void Resize(const ScriptControl& control, int width, int height);
-    // action: "move", "down", "up", "rdown", "rup" or "dblclick"; modifiers: a text that may
+    // action: "move", "down", "up", "rdown", "rup", "mdown", "mup", "wheel" (turned by
+    // `notches`, signed: positive away from the user) or "dblclick"; modifiers: a text that may
     // hold "shift" and "ctrl".
     static void Mouse(const ScriptControl& control, const std::string& action, int x, int y,
-                      const std::string& modifiers);
+                      const std::string& modifiers, int notches = 1);
+    static constexpr int kMaxNotches = 100;
     // key: one character, or "space", "left", "right", "up", "down", "delete", "escape",
     // "enter", "tab", "backspace", "home", "end", "pageup", "pagedown".
     static void Key(const ScriptControl& control, const std::string& key,

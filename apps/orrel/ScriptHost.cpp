@@ -134,7 +134,7 @@ void ScriptHost::InstallGlobals() {
     Function(ctx_, "resize", JsNative<&ScriptHost::Resize>, 3);
     Function(ctx_, "pump", JsNative<&ScriptHost::Pump>, 0);
     Function(ctx_, "savePicture", JsNative<&ScriptHost::SavePicture>, 2);
-    Function(ctx_, "mouse", JsNative<&ScriptHost::Mouse>, 5);
+    Function(ctx_, "mouse", JsNative<&ScriptHost::Mouse>, 6);
     Function(ctx_, "key", JsNative<&ScriptHost::Key>, 3);
     Function(ctx_, "menu", JsNative<&ScriptHost::Menu>, 3);
     Function(ctx_, "menuItem", JsNative<&ScriptHost::MenuItem>, 2);
@@ -266,9 +266,14 @@ duk_ret_t ScriptHost::Mouse(duk_context* ctx) {
     const std::string action = JsArgString(ctx, 1, "Orrel.mouse: action");
     const int x = JsArgInt(ctx, 2, "Orrel.mouse: x");
     const int y = JsArgInt(ctx, 3, "Orrel.mouse: y");
-    const std::string modifiers =
-        JsHasArg(ctx, 4) ? JsArgString(ctx, 4, "Orrel.mouse: modifiers") : std::string();
-    ControlDriver::Mouse(control, action, x, y, modifiers);
+    // A wheel takes its notches where the other actions take their modifiers.
+    const bool wheel = action == "wheel";
+    const int notches = wheel && JsHasArg(ctx, 4) ? JsArgInt(ctx, 4, "Orrel.mouse: notches") : 1;
+    const int modifiersAt = wheel ? 5 : 4;
+    const std::string modifiers = JsHasArg(ctx, modifiersAt)
+                                      ? JsArgString(ctx, modifiersAt, "Orrel.mouse: modifiers")
+                                      : std::string();
+    ControlDriver::Mouse(control, action, x, y, modifiers, notches);
     return 0;
 }
 

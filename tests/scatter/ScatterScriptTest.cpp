@@ -128,6 +128,13 @@ TEST_F(ScatterScriptTest, AScriptReadsCategoryNamesAndOrdersCategories) {
     EXPECT_EQ(out.str(), "names a b c\nnumeric undefined\norder 2 0 1\nsorted \n");
 }
 
+TEST_F(ScatterScriptTest, AScriptZoomsWithTheWheelAndPansWithTheMiddleButton) {
+    const std::string script = std::string(ORREL_SCATTER_SCRIPTS) + "/gestures.js";
+    ASSERT_EQ(ScriptHost::Main({script, data}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "zoom 1.5625\nback 1.0000\npan -40\nundone 0\noutside 0 0\n"
+                         "inside true\nRangeError\n");
+}
+
 TEST_F(ScatterScriptTest, RenderWritesEachFormatAtTheAskedSize) {
     for (const char* name : {"render.png", "render.svg", "render.pdf"}) {
         const std::string path = (folder / name).string();
