@@ -485,13 +485,17 @@ void KvScatter<double, double>::DrawAxes() {
         return;
     }
     const int line = FontHeight();
-    ForeColor(ResourceColor(KvResource::KVCOLOR_FOREGROUND));
+    // Ticks are drawn in the axes' colour, their labels and the titles in the label colour.
+    const KvColor axisColor = ResourceColor(KvResource::KVCOLOR_FOREGROUND);
+    const KvColor labelColor = ResourceColor(KvResource::KVCOLOR_LABEL);
     const int xCount = std::max(2, width / std::max(1, 3 * MeasureString("888").width));
     for (const KvTick& tick :
          MakeTicks(*xField_, xCount, XAxis().VisibleLow(), XAxis().VisibleHigh(), xTransform_)) {
         const int px = XPixel(tick.position);
         if (px >= plotLeft && px <= plotRight) {
+            ForeColor(axisColor);
             DrawLine(px, plotBottom, px, plotBottom + 4);
+            ForeColor(labelColor);
             DrawString(px, plotBottom + 5, tick.label, KVDRAW_CENTER | KVDRAW_TOP);
         }
     }
@@ -500,11 +504,14 @@ void KvScatter<double, double>::DrawAxes() {
          MakeTicks(*yField_, yCount, YAxis().VisibleLow(), YAxis().VisibleHigh(), yTransform_)) {
         const int py = YPixel(tick.position);
         if (py >= plotTop && py <= plotBottom) {
+            ForeColor(axisColor);
             DrawLine(plotLeft - 4, py, plotLeft, py);
+            ForeColor(labelColor);
             DrawString(plotLeft - 6, py, tick.label, KVDRAW_RIGHT | KVDRAW_MIDDLE);
         }
     }
     const KvAccessTable access(*Table());
+    ForeColor(labelColor);
     DrawBoxedString((plotLeft + plotRight) / 2, plotBottom + line + 10, access.Name(*xField_),
                     KVDRAW_CENTER | KVDRAW_TOP);
     DrawRotString(2, (plotTop + plotBottom) / 2, access.Name(*yField_), KVDRAW_CENTER | KVDRAW_TOP);

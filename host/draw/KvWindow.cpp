@@ -11,7 +11,7 @@
 
 KvWindow::KvWindow(HWND window)
     : window_(window), foreColor_(ResourceColor(KvResource::KVCOLOR_FOREGROUND)),
-      backColor_(ResourceColor(KvResource::KVCOLOR_BACKGROUND)) {}
+      backColor_(KvColor::nocolor) {}
 
 void KvWindow::BeginDraw(KvCanvas& canvas) {
     canvas_ = &canvas;
@@ -82,7 +82,7 @@ void KvWindow::ForeColor(KvColor color, double alpha) {
 }
 
 void KvWindow::BackColor(KvColor color) {
-    backColor_ = color.IsNoColor() ? ResourceColor(KvResource::KVCOLOR_BACKGROUND) : color;
+    backColor_ = color;
 }
 
 KvColor KvWindow::ResourceColor(KvResource::ColorKey key) {
@@ -231,7 +231,7 @@ void KvWindow::DrawBoxedString(int x, int y, std::string_view text, int options)
         top = y - origin.x - extent.width - kRoom;
         std::swap(w, h);
     }
-    canvas_->SetColor(backColor_);
+    canvas_->SetColor(BackColor());
     canvas_->FillRect(left, top, w, h);
     ApplyPen();
     canvas_->DrawRect(left, top, w - 1, h - 1);
@@ -242,7 +242,7 @@ void KvWindow::DrawOutlinedString(int x, int y, std::string_view text, int optio
     if (canvas_ == nullptr) {
         return;
     }
-    canvas_->SetColor(backColor_);
+    canvas_->SetColor(BackColor());
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             if (dx != 0 || dy != 0) {

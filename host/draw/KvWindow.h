@@ -51,7 +51,11 @@ public:
     double ForeAlpha() const noexcept { return foreAlpha_; }
     // The colour behind outlined texts and inside text boxes (resource background at first).
     void BackColor(KvColor color);
-    KvColor BackColor() const noexcept { return backColor_; }
+    // No colour of its own means the background of the colours drawn with now (a control's
+    // own, while it draws).
+    KvColor BackColor() const {
+        return backColor_.IsNoColor() ? ResourceColor(KvResource::KVCOLOR_BACKGROUND) : backColor_;
+    }
     // The colour of a resource key (KvResource::Color).
     static KvColor ResourceColor(KvResource::ColorKey key);
     // The width of lines and outlines in pixels (at least 1).

@@ -5,6 +5,7 @@
 
 #include "host/draw/KvPicture.h"
 #include "host/draw/KvRecordingCanvas.h"
+#include "host/draw/KvViewColors.h"
 #include "host/pool/CKvDataPoolClient.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/pool/KvSession.h"
@@ -1072,6 +1073,35 @@ TEST_F(ScatterView, TransformCommandsAndSmoothing) {
     }
     EXPECT_EQ(v.Command(KvBaseView::CmdSelectAll, KvCharStar(), 0, 0), 1) << "to the base";
     EXPECT_EQ(v.Command(12345, KvCharStar(), 0, 0), 0);
+}
+
+TEST_F(ScatterView, LabelsAndTheTitleBoxTakeTheColoursOfTheControlDrawingThem) {
+    TestScatter& v = view(points());
+    KvViewColors colors;
+    colors.Set(KvResource::KVCOLOR_BACKGROUND, KvColor(0x10, 0x10, 0x30));
+    colors.Set(KvResource::KVCOLOR_LABEL, KvColor(0xF0, 0xE0, 0x20));
+    const KvViewColors::Scope scope(colors);
+    const std::vector<std::string> lines = v.Record();
+    const auto titleAt = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("text ", 0) == 0 && line.find("\"x\"") != std::string::npos;
+    });
+    ASSERT_NE(titleAt, lines.end());
+    EXPECT_NE(titleAt->find("#F0E020"), std::string::npos) << *titleAt;
+    const auto box =
+        std::find_if(std::make_reverse_iterator(titleAt), lines.rend(),
+                     [](const std::string& line) { return line.rfind("fillrect", 0) == 0; });
+    ASSERT_NE(box, lines.rend());
+    EXPECT_NE(box->find("#101030"), std::string::npos) << "the title's box: " << *box;
+    for (const RecordedText& t : recordedTexts(lines)) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.rfind("text " + std::to_string(t.x) + ' ' +
+                                                          std::to_string(t.y),
+                                                      0) == 0 &&
+                                           line.find("#F0E020") != std::string::npos;
+                                }))
+            << "label " << t.text;
+    }
 }
 
 TEST_F(ScatterView, EveryCommandThatChangesAParameterIsOneUndoStep) {
