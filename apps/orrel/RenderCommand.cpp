@@ -131,6 +131,22 @@ void Put(IDispatch& control, const std::string& name, const std::string& value) 
     }
 }
 
+// The fields the control shows, as its `Data` property reads; empty when it has none.
+std::string BoundData(IDispatch& control) {
+    CComBSTR member(u"Data");
+    LPOLESTR names[] = {member.m_str};
+    DISPID id = DISPID_UNKNOWN;
+    CComVariant data;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    if (FAILED(control.GetIDsOfNames(IID_NULL, names, 1, 0, &id)) ||
+        FAILED(control.Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &data, nullptr,
+                              nullptr)) ||
+        data.vt != VT_BSTR) {
+        return {};
+    }
+    return BstrToUtf8(data.bstrVal);
+}
+
 // The control, closed however the rendering ends.
 struct Made {
     ScriptControl control;
@@ -150,6 +166,11 @@ void Render(const Request& request, std::ostream& out) {
         Put(*made.control.dispatch, name, value);
     }
     PumpPendingMessages();
+    // A picture of no data would be blank: that is a mistake in the command, not a result.
+    if (BoundData(*made.control.dispatch).empty()) {
+        throw std::runtime_error("nothing to draw: set Data to a table and its fields, for "
+                                 "example --set 'Data=TABLE X Y'");
+    }
     KvPicture::WriteFile(request.output, request.width, request.height, made.control.draw);
     out << request.output << '\n';
 }

@@ -164,6 +164,9 @@ TEST_F(ScatterScriptTest, RenderFailuresExitOneWithTheReasonAndUsageErrorsTwo) {
     EXPECT_EQ(
         render({"--load", (folder / "missing.csv").string(), "--control", "scatter", "-o", path}),
         1);
+    err.str("");
+    EXPECT_EQ(render({"--load", data, "--control", "scatter", "-o", path}), 1) << "no Data";
+    EXPECT_NE(err.str().find("nothing to draw: set Data"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(path));
 
     const std::vector<std::vector<std::string>> usage = {
