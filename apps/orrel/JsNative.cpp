@@ -2,6 +2,8 @@
 
 #include "apps/orrel/JsError.h"
 #include "apps/orrel/JsText.h"
+#include "host/base/KvError.h"
+#include "host/text/KvReportException.h"
 
 #include <cmath>
 #include <limits>
@@ -48,6 +50,10 @@ duk_ret_t Run(duk_context* ctx, JsFunction f) noexcept {
         return f(ctx);
     } catch (const JsError& e) {
         SetPending(CodeOf(e.ErrorKind()), e.what(), e.HResult());
+    } catch (const KvError& e) {
+        // A failure of the host library itself (a file that cannot be loaded): its code, as
+        // a control reports it.
+        SetPending(DUK_ERR_ERROR, e.what(), KvErrorResult(e));
     } catch (const std::bad_alloc&) {
         SetPending(DUK_ERR_ERROR, "out of memory", E_OUTOFMEMORY);
     } catch (const std::exception& e) {

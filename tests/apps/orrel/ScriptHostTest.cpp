@@ -154,6 +154,15 @@ TEST_F(ScriptHostTest, ObjectsTheScriptLetsGoAreReleasedWhileItRuns) {
     EXPECT_EQ(outcome.out, "5\n") << "a member function keeps its object";
 }
 
+TEST_F(ScriptHostTest, ALoadThatFailsCarriesAnHResultAsControlErrorsDo) {
+    const Outcome outcome = RunText("try { Orrel.load('" + (dir_ / "missing.csv").string() +
+                                    "'); } catch (e) { print(e.hresult, e.message); }\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind(std::to_string(static_cast<int>(E_FAIL)) + " ", 0), 0u)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("missing.csv"), std::string::npos) << outcome.out;
+}
+
 // The premultiplied ARGB pixel at (x, y) of a PNG file, or 0 when it cannot be read.
 std::uint32_t PngPixel(const fs::path& path, int x, int y, int* width, int* height) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
