@@ -12,6 +12,7 @@
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Window.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -35,12 +36,25 @@ void Check(HRESULT hr, const std::string& what) {
 // Writes `bytes` to `path` through a file beside it, so a failure leaves the old file.
 void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
     KvAtomicFile file(path);
-    if (!file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
-    }
+    file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (const std::error_code error = file.Commit()) {
         throw JsError("cannot write " + path + ": " + error.message(), STG_E_WRITEFAULT);
     }
+}
+
+// What the window shows now, pixel by pixel.
+KvImage WindowImage(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    KvImage image{client.right - client.left, client.bottom - client.top, {}};
+    image.pixels.reserve(static_cast<std::size_t>(std::max(image.width, 0)) *
+                         static_cast<std::size_t>(std::max(image.height, 0)));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels.push_back(HeadlessBackend::Default().Pixel(window, x, y));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -140,7 +154,5 @@ void ControlStore::Picture(const ScriptControl& control, const std::string& name
     if (*format != KvPicture::Format::Png) {
         throw JsError(name + " draws no picture of its own; save its window as .png", E_NOTIMPL);
     }
-    if (!HeadlessBackend::Default().WritePng(control.window, path)) {
-        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
-    }
+    KvPicture::WritePng(WindowImage(control.window), path);
 }

@@ -1,11 +1,14 @@
 #include "host/persist/KvCompoundStorage.h"
 
+#include "host/base/KvError.h"
 #include "host/files/KvAtomicFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/com/TaskMem.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -17,6 +20,7 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -256,35 +260,49 @@ void KvCompoundStorage::WriteTree(void* sink) const {
 }
 
 HRESULT KvCompoundStorage::WriteFile() const {
-    KvAtomicFile file(path_, ".saving");
-    const std::string& temporary = file.TemporaryPath();
     try {
-        GError* error = nullptr;
-        GRef<GsfOutput> output(gsf_output_stdio_new(temporary.c_str(), &error));
-        if (output.get() == nullptr) {
-            return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
-                                         "cannot write " + temporary + ": " + TakeMessage(error),
-                                         IID_IStorage);
+        KvAtomicFile file(path_);
+        WriteCompoundFile(file);
+        if (const std::error_code error = file.Commit()) {
+            return KvSetPersistErrorInfo(
+                STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
         }
-        // Closing the compound file closes the file under it too.
-        GRef<GsfOutfile> outfile(gsf_outfile_msole_new(output.get()));
-        if (outfile.get() == nullptr) {
-            throw KvPersistError(STG_E_WRITEFAULT, "cannot start a compound file");
-        }
-        WriteTree(outfile.get());
-        if (!gsf_output_close(reinterpret_cast<GsfOutput*>(outfile.get()))) {
-            throw KvPersistError(STG_E_WRITEFAULT, "cannot finish " + temporary);
-        }
+        return S_OK;
     } catch (const KvPersistError& failure) {
         return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
+    } catch (const KvError& error) {
+        return KvSetPersistErrorInfo(STG_E_INVALIDNAME, error.Message(), IID_IStorage);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (const std::error_code error = file.Commit()) {
-        return KvSetPersistErrorInfo(
-            STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
+}
+
+void KvCompoundStorage::WriteCompoundFile(KvAtomicFile& file) const {
+    if (file.Descriptor() < 0) {
+        // The temporary could not be made; the commit answers why.
+        return;
     }
-    return S_OK;
+    // libgsf writes through a stdio stream of its own over the temporary file this object
+    // created; closing the compound file closes that stream, not the file's own descriptor.
+    const int descriptor = ::dup(file.Descriptor());
+    FILE* stream = descriptor < 0 ? nullptr : ::fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        throw KvPersistError(STG_E_WRITEFAULT,
+                             "cannot write " + path_ + ": " + std::strerror(error));
+    }
+    GRef<GsfOutput> output(gsf_output_stdio_new_FILE(file.TemporaryPath().c_str(), stream, FALSE));
+    GRef<GsfOutfile> outfile(gsf_outfile_msole_new(output.get()));
+    if (outfile.get() == nullptr) {
+        throw KvPersistError(STG_E_WRITEFAULT, "cannot start a compound file");
+    }
+    WriteTree(outfile.get());
+    if (!gsf_output_close(reinterpret_cast<GsfOutput*>(outfile.get()))) {
+        throw KvPersistError(STG_E_WRITEFAULT, "cannot write " + path_);
+    }
 }
 
 HRESULT KvCompoundStorage::QueryInterface(REFIID iid, void** object) {

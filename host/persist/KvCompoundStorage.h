@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+class KvAtomicFile;
+
 class KvCompoundStorage final : public IStorage {
 public:
     // A new empty storage whose Commit writes the compound file `path`.
@@ -61,6 +63,7 @@ private:
     void ReadTree(void* infile, int depth);
     void WriteTree(void* outfile) const;
     HRESULT WriteFile() const;
+    void WriteCompoundFile(KvAtomicFile& file) const;
 
     std::atomic<ULONG> refs_{1};
     std::u16string name_;

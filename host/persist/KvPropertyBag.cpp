@@ -1,5 +1,6 @@
 #include "host/persist/KvPropertyBag.h"
 
+#include "host/base/KvError.h"
 #include "host/files/KvAtomicFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
@@ -119,11 +120,8 @@ std::string KvPropertyBag::ToText() const {
 HRESULT KvPropertyBag::SaveFile(const std::string& path) const noexcept {
     try {
         const std::string text = ToText();
-        KvAtomicFile file(path, ".saving");
-        if (!file.Write(text)) {
-            return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + file.TemporaryPath(),
-                                         IID_IPropertyBag);
-        }
+        KvAtomicFile file(path);
+        file.Write(text);
         if (const std::error_code error = file.Commit()) {
             return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
                                          "cannot write " + path + ": " + error.message(),
@@ -132,6 +130,8 @@ HRESULT KvPropertyBag::SaveFile(const std::string& path) const noexcept {
         return S_OK;
     } catch (const KvPersistError& error) {
         return KvSetPersistErrorInfo(error.Result(), error.what(), IID_IPropertyBag);
+    } catch (const KvError& error) {
+        return KvSetPersistErrorInfo(STG_E_INVALIDNAME, error.Message(), IID_IPropertyBag);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -190,6 +190,26 @@ TEST_F(SafetyTest, APictureIsSavedAsPngAndOnlyInsideTheDataFolderForAnUntrustedC
     EXPECT_TRUE(std::filesystem::exists(data / "view.png"));
 }
 
+// A link planted in the data folder where the picture's temporary file once went leads out of
+// the folder: the picture lands under its own name and nothing is written through the link.
+TEST_F(SafetyTest, APictureSavedForAnUntrustedCallerIsNotWrittenThroughAPlantedLink) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    writeFile("target.txt", "outside the data folder");
+    std::filesystem::create_symlink(scratch / "target.txt", data / "shot.png.part");
+    untrusted();
+    CComPtr<IDispatch> picture;
+    ASSERT_EQ(control->get_Picture(&picture), S_OK);
+    CComPtr<IKvPictureDisp> image;
+    ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)), S_OK);
+    EXPECT_EQ(image->SaveAsPng(CComBSTR(u"shot.png")), S_OK);
+    std::ifstream target(scratch / "target.txt");
+    std::string kept;
+    std::getline(target, kept);
+    EXPECT_EQ(kept, "outside the data folder");
+    EXPECT_TRUE(std::filesystem::is_symlink(data / "shot.png.part"));
+    EXPECT_GT(std::filesystem::file_size(data / "shot.png"), 8u);
+}
+
 TEST(KvDataFolder, ResolvesOnlyNamesInsideTheFolder) {
     const auto root = std::filesystem::temp_directory_path() / "orrel-data-folder-test";
     std::filesystem::remove_all(root);
