@@ -260,6 +260,9 @@ constexpr KvResString kStrings[] = {
     {8503, "The %1% %2% is %3%, not a file"},
     {8504, "The %1% %2% has %3% bytes, more than the limit of %4%"},
 
+    // Restoring a saved control: what a load runs out of.
+    {8549, "There is not enough memory to read %1%"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

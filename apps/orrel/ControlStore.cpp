@@ -109,20 +109,20 @@ void ControlStore::Save(const ScriptControl& control, const std::string& name,
 }
 
 void ControlStore::Restore(const ScriptControl& control, const std::string& name,
-                           const std::string& path) {
+                           const std::string& path, std::uint64_t limit) {
     SetErrorInfo(0, nullptr);
     switch (FormOf(path)) {
     case Form::Bag: {
         auto persist = Face<IPersistPropertyBag>(control, name, "a property bag");
         CComPtr<IPropertyBag> bag;
-        Check(KvPropertyBag::LoadFile(path, &bag), "Orrel.restore");
+        Check(KvPropertyBag::LoadFile(path, &bag, limit), "Orrel.restore");
         Check(persist->Load(bag, nullptr), "Orrel.restore");
         break;
     }
     case Form::Stream: {
         auto persist = Face<IPersistStreamInit>(control, name, "a stream");
         CComPtr<IStream> stream;
-        Check(KvFileStream::Open(path, STGM_READ, &stream), "Orrel.restore");
+        Check(KvFileStream::Open(path, STGM_READ, &stream, limit), "Orrel.restore");
         Check(persist->Load(stream), "Orrel.restore");
         break;
     }

@@ -308,7 +308,8 @@ HRESULT Guard(const IID& iid, Work work) noexcept {
         }
         return KvSetPersistErrorInfo(error.Result(), error.what(), iid);
     } catch (const std::bad_alloc&) {
-        return KvSetPersistErrorInfo(E_OUTOFMEMORY, "out of memory", iid);
+        return KvSetPersistErrorInfo(
+            E_OUTOFMEMORY, KvPersistError::OutOfMemory("the control's properties").what(), iid);
     } catch (const std::exception& error) {
         return KvSetPersistErrorInfo(E_UNEXPECTED, error.what(), iid);
     }

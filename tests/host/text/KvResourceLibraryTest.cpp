@@ -150,6 +150,7 @@ constexpr Literal kLiterals[] = {
     {8502, "?Cannot read the %1% %2%: %3%"},
     {8503, "?The %1% %2% is %3%, not a file"},
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
+    {8549, "?There is not enough memory to read %1%"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},

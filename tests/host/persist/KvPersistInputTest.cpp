@@ -1,0 +1,70 @@
+// Restores read only regular files within their limit: a link to a device, a named pipe, a
+// folder, a file over the limit, a missing file and a path with a NUL are refused at once in
+// every form, with the storage code of the refusal and a description naming what was wrong,
+// and nothing hangs or is read.
+#include "host/persist/KvCompoundStorage.h"
+#include "host/persist/KvFileStream.h"
+#include "host/persist/KvPersistError.h"
+#include "host/persist/KvPropertyBag.h"
+#include "tests/host/persist/PersistTestSupport.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Form {
+    const char* name;
+    std::function<HRESULT(const std::string& path, std::uint64_t limit)> open;
+};
+
+const Form kForms[] = {
+    {"bag",
+     [](const std::string& path, std::uint64_t limit) {
+         CComPtr<IPropertyBag> bag;
+         return KvPropertyBag::LoadFile(path, &bag, limit);
+     }},
+    {"stream",
+     [](const std::string& path, std::uint64_t limit) {
+         CComPtr<IStream> stream;
+         return KvFileStream::Open(path, STGM_READ, &stream, limit);
+     }},
+};
+
+TEST(KvPersistInput, WhatIsNotARegularFileWithinTheLimitIsRefusedAtOnce) {
+    ScratchFolder folder;
+    fs::create_symlink("/dev/zero", folder.File("zero"));
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    fs::create_directory(folder.File("folder"));
+    WriteFileText(folder.File("large"),
+                  "Orrel property bag 1\nText = \"" + std::string(100, 'x') + "\"\n");
+    struct Case {
+        std::string path;
+        std::uint64_t limit;
+        HRESULT result;
+        const char* says;
+    };
+    const Case cases[] = {
+        {folder.File("zero"), KvInputFile::kSavedLimit, STG_E_ACCESSDENIED, "is a device"},
+        {folder.File("pipe"), KvInputFile::kSavedLimit, STG_E_ACCESSDENIED, "is a named pipe"},
+        {folder.File("folder"), KvInputFile::kSavedLimit, STG_E_ACCESSDENIED, "is a folder"},
+        {folder.File("large"), 64, KV_E_PERSIST_CORRUPT, "more than the limit of 64"},
+        {folder.File("missing"), KvInputFile::kSavedLimit, STG_E_FILENOTFOUND, "missing"},
+        {folder.File("large") + std::string(1, '\0') + ".bag", KvInputFile::kSavedLimit,
+         STG_E_INVALIDNAME, "holds a NUL character"},
+    };
+    for (const Form& form : kForms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + " " + c.path);
+            EXPECT_EQ(form.open(c.path, c.limit), c.result);
+            EXPECT_NE(TakeErrorDescription().find(c.says), std::string::npos);
+        }
+        EXPECT_EQ(form.open(folder.File("large"), 1000), S_OK) << "within a larger limit";
+    }
+}
+
+} // namespace
