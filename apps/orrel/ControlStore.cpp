@@ -129,7 +129,7 @@ void ControlStore::Restore(const ScriptControl& control, const std::string& name
     case Form::Storage: {
         auto persist = Face<IPersistStorage>(control, name, "a storage");
         CComPtr<IStorage> storage;
-        Check(KvCompoundStorage::Open(path, STGM_READ, &storage), "Orrel.restore");
+        Check(KvCompoundStorage::Open(path, STGM_READ, &storage, limit), "Orrel.restore");
         Check(persist->Load(storage), "Orrel.restore");
         break;
     }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +112,27 @@ TEST_F(ScriptHostTest, UsageErrors) {
     EXPECT_NE(err.str().find("no script given"), std::string::npos);
     EXPECT_EQ(Run("no-such-script.js").status, 2);
     EXPECT_EQ(RunFile(dir_.string()).status, 2);
+}
+
+// A compound file that is a link to /dev/zero once made libgsf abort the process; every form
+// of restore now refuses what is not a regular file at once, and the script goes on.
+TEST_F(ScriptHostTest, RestoresRefuseWhatIsNotARegularFile) {
+    fs::create_symlink("/dev/zero", dir_ / "zero.stg");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.bag").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.stream");
+    const Outcome outcome =
+        RunText("var ctl = Orrel.create('Orrel.ScriptTest');\n"
+                "ctl.Text = 'kept';\n"
+                "['zero.stg', 'pipe.bag', 'folder.stream'].forEach(function (name) {\n"
+                "    try { Orrel.restore(ctl, Orrel.args[1] + '/' + name); print(name); }\n"
+                "    catch (e) { print(e.hresult, e.message); }\n"
+                "});\n"
+                "print(ctl.Text);\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* says : {"-2147287035 " /* STG_E_ACCESSDENIED */, "zero.stg is a device",
+                             "pipe.bag is a named pipe", "folder.stream is a folder", "\nkept\n"}) {
+        EXPECT_NE(outcome.out.find(says), std::string::npos) << says << " in " << outcome.out;
+    }
 }
 
 // The premultiplied ARGB pixel at (x, y) of a PNG file, or 0 when it cannot be read.
