@@ -60,6 +60,8 @@ KvImage WindowImage(HWND window) {
 } // namespace
 
 ControlStore::Form ControlStore::FormOf(const std::string& path) {
+    // Before the extension: with a NUL, the extension read is not that of the file opened.
+    KvInputFile::CheckPath(path, "control's file");
     const std::string extension = KvLowerExtension(path);
     if (extension == ".bag") {
         return Form::Bag;
@@ -139,6 +141,7 @@ void ControlStore::Restore(const ScriptControl& control, const std::string& name
 
 void ControlStore::Picture(const ScriptControl& control, const std::string& name,
                            const std::string& path) {
+    KvInputFile::CheckPath(path, "picture");
     const auto format = KvPicture::FormatOf(path);
     if (!format) {
         throw JsError(JsError::Kind::Type, "'" + path + "': a picture is .png, .svg or .pdf");

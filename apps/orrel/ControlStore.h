@@ -14,7 +14,8 @@ class ControlStore {
 public:
     enum class Form { Bag, Stream, Storage };
 
-    // The form a file name's extension names; JsError for any other extension.
+    // The form a file name's extension names; JsError for any other extension, and KvError
+    // ("File") for a name that is empty or holds a NUL.
     static Form FormOf(const std::string& path);
 
     static void Save(const ScriptControl& control, const std::string& name,

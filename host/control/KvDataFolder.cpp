@@ -1,6 +1,7 @@
 #include "host/control/KvDataFolder.h"
 
 #include "host/base/KvError.h"
+#include "host/files/KvInputFile.h"
 
 #include <filesystem>
 #include <mutex>
@@ -39,6 +40,7 @@ std::string KvDataFolder::Get() {
 }
 
 std::string KvDataFolder::Resolve(const std::string& name) {
+    KvInputFile::CheckPath(name, "file");
     const std::string folder = Get();
     if (folder.empty()) {
         refuse(name, "no data folder is set for untrusted callers");

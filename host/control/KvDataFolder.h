@@ -12,8 +12,8 @@ public:
     static void Set(std::string folder);
     static std::string Get();
 
-    // The canonical path of `name` inside the data folder. Throws KvError ("Path") when no
-    // folder is set, when `name` is empty or absolute, holds a ".." part, or leads out of
-    // the folder through a symbolic link.
+    // The canonical path of `name` inside the data folder. Throws KvError ("File") when
+    // `name` is empty or holds a NUL, and ("Path") when no folder is set, when `name` is
+    // absolute, holds a ".." part, or leads out of the folder through a symbolic link.
     static std::string Resolve(const std::string& name);
 };

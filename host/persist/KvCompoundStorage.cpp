@@ -81,10 +81,13 @@ HRESULT KvCompoundStorage::Create(const std::string& path, IStorage** out) noexc
     }
     *out = nullptr;
     try {
+        KvInputFile::CheckPath(path, "storage file");
         auto* storage = new KvCompoundStorage(Utf8ToUtf16(path), true);
         storage->path_ = path;
         *out = storage;
         return S_OK;
+    } catch (const KvFileRefusal& refusal) {
+        return KvSetFileRefusalInfo(refusal, IID_IStorage);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -29,7 +29,8 @@ class KvAtomicFile;
 
 class KvCompoundStorage final : public IStorage {
 public:
-    // A new empty storage whose Commit writes the compound file `path`.
+    // A new empty storage whose Commit writes the compound file `path`; STG_E_INVALIDNAME for
+    // a path that is empty or holds a NUL.
     static HRESULT Create(const std::string& path, IStorage** out) noexcept;
     // The storage in the compound file `path`. With STGM_READ the storage and its streams
     // refuse changes (STG_E_ACCESSDENIED) and the streams opened from them are copies; with

@@ -4,6 +4,8 @@
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvPictureObject.h"
 #include "host/control/KvSecretStore.h"
+#include "host/persist/KvPersistWalk.h"
+#include "host/persist/KvPropertyBag.h"
 #include "host/pool/KvTable.h"
 #include "tests/framework/ControlFixture.h"
 
@@ -208,6 +210,65 @@ TEST_F(SafetyTest, APictureSavedForAnUntrustedCallerIsNotWrittenThroughAPlantedL
     EXPECT_EQ(kept, "outside the data folder");
     EXPECT_TRUE(std::filesystem::is_symlink(data / "shot.png.part"));
     EXPECT_GT(std::filesystem::file_size(data / "shot.png"), 8u);
+}
+
+// The part before the NUL names a file that is there, and the whole name passes a check of its
+// extension; every member that takes a file name refuses it before anything is read, written
+// or listed, for a trusted caller and an untrusted one, and so does a restored Files.
+TEST_F(SafetyTest, ANameWithANulIsRefusedByEveryMemberBeforeAnythingIsOpened) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    writeFile("shot", "kept");
+    writeFile("data/view", "kept");
+    const std::string nul(1, '\0');
+    struct Case {
+        bool untrusted;
+        std::string data;
+        std::string picture;
+        const char* table;
+    };
+    const Case cases[] = {
+        {false, (scratch / "outside.csv").string() + nul + ".csv",
+         (scratch / "shot").string() + nul + ".png", "outside"},
+        {true, "sales.csv" + nul + ".csv", "view" + nul + ".png", "sales"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.untrusted ? "untrusted" : "trusted");
+        if (c.untrusted) {
+            untrusted();
+        }
+        EXPECT_EQ(put("Files", CComVariant(CComBSTR::FromUtf8(c.data))), E_FAIL);
+        EXPECT_NE(lastDescription.find("holds a NUL character"), std::string::npos)
+            << lastDescription;
+        EXPECT_EQ(pool.FindTable(c.table), nullptr);
+        EXPECT_EQ(getText("Files"), "");
+        EXPECT_EQ(put("HelpFileName", CComVariant(CComBSTR::FromUtf8(c.data))), E_FAIL);
+        EXPECT_EQ(getText("HelpFileName"), "");
+
+        CComPtr<IDispatch> picture;
+        ASSERT_EQ(control->get_Picture(&picture), S_OK);
+        CComPtr<IKvPictureDisp> image;
+        ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)),
+                  S_OK);
+        EXPECT_EQ(image->SaveAsPng(CComBSTR::FromUtf8(c.picture)), E_FAIL);
+
+        CComPtr<IPropertyBag> bag;
+        ASSERT_EQ(KvPropertyBag::FromText("Orrel property bag 1\nFiles = \"" +
+                                              c.data.substr(0, c.data.find('\0')) +
+                                              "\\u0000.csv\"\n",
+                                          &bag),
+                  S_OK);
+        EXPECT_EQ(KvIPersistPropertyBag_Load(CTestControl::GetPropertyMap(), control.p,
+                                             control->GetUnknown(), bag, nullptr),
+                  E_FAIL);
+        EXPECT_EQ(pool.FindTable(c.table), nullptr) << "a restored Files";
+    }
+    for (const char* kept : {"shot", "data/view"}) {
+        std::ifstream file(scratch / kept);
+        std::string text;
+        std::getline(file, text);
+        EXPECT_EQ(text, "kept") << kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data / "view.png"));
 }
 
 TEST(KvDataFolder, ResolvesOnlyNamesInsideTheFolder) {
