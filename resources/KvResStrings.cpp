@@ -276,6 +276,11 @@ constexpr KvResString kStrings[] = {
     {8549, "There is not enough memory to read %1%"},
     {8550, "element %1% appears twice"},
 
+    // The data folder of untrusted callers: links it does not read through.
+    {8551, "The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
+           "outside the data folder"},
+    {8552, "The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

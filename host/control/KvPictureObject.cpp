@@ -165,7 +165,8 @@ HRESULT KvPictureObject::get_Height(LONG* height) {
 HRESULT KvPictureObject::SaveAsPng(BSTR path) {
     try {
         const std::string given = BstrToUtf8(path);
-        WritePng(image_, restricted_ ? KvDataFolder::Resolve(given) : given);
+        WritePng(image_,
+                 restricted_ ? KvDataFolder::Resolve(given, KvDataFolder::Use::Write) : given);
         return S_OK;
     } catch (const KvError& error) {
         return KvReportException(clsid_, IID_IKvPictureDisp, error);

@@ -271,6 +271,48 @@ TEST_F(SafetyTest, ANameWithANulIsRefusedByEveryMemberBeforeAnythingIsOpened) {
     EXPECT_FALSE(std::filesystem::exists(data / "view.png"));
 }
 
+// A hard link in the data folder shares the file of a name outside it, and a link to nothing
+// names whatever may be made at its target later: neither is read as a data or help file.
+// A picture saved over a hard-linked name replaces that name and leaves the other file alone.
+TEST_F(SafetyTest, HardLinksAndLinksToNothingAreNotReadFromTheDataFolder) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    std::filesystem::create_hard_link(scratch / "outside.csv", data / "linked.csv");
+    std::filesystem::create_symlink(scratch / "nowhere.chm", data / "help.chm");
+    std::filesystem::create_directory_symlink(scratch / "gone", data / "gone");
+    untrusted();
+    struct Case {
+        const char* member;
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Files", "linked.csv", "has 2 names (hard links)"},
+        {"HelpFileName", "linked.csv", "has 2 names (hard links)"},
+        {"HelpFileName", "help.chm", "symbolic link to nothing"},
+        {"HelpFileName", "gone/help.chm", "symbolic link to nothing"},
+        {"Files", "gone/new.csv", "symbolic link to nothing"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(put(c.member, CComVariant(CComBSTR::FromUtf8(c.name))), E_FAIL)
+            << c.member << " " << c.name;
+        EXPECT_NE(lastDescription.find(c.says), std::string::npos) << lastDescription;
+        EXPECT_EQ(getText(c.member), "") << c.member;
+    }
+    EXPECT_EQ(pool.FindTable("linked"), nullptr);
+    EXPECT_EQ(put("HelpFileName", CComVariant(u"sales.csv")), S_OK) << "one name, inside";
+
+    CComPtr<IDispatch> picture;
+    ASSERT_EQ(control->get_Picture(&picture), S_OK);
+    CComPtr<IKvPictureDisp> image;
+    ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)), S_OK);
+    EXPECT_EQ(image->SaveAsPng(CComBSTR(u"linked.csv")), S_OK);
+    std::ifstream outside(scratch / "outside.csv");
+    std::string header;
+    std::getline(outside, header);
+    EXPECT_EQ(header, "secret,value");
+    EXPECT_EQ(std::filesystem::hard_link_count(scratch / "outside.csv"), 1u);
+}
+
 TEST(KvDataFolder, ResolvesOnlyNamesInsideTheFolder) {
     const auto root = std::filesystem::temp_directory_path() / "orrel-data-folder-test";
     std::filesystem::remove_all(root);

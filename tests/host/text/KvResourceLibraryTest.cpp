@@ -163,6 +163,9 @@ constexpr Literal kLiterals[] = {
     {8548, "?%1% claims %2% bytes, more than the file holds"},
     {8549, "?There is not enough memory to read %1%"},
     {8550, "?element %1% appears twice"},
+    {8551, "?The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
+           "outside the data folder"},
+    {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
