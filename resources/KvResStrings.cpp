@@ -273,7 +273,7 @@ constexpr KvResString kStrings[] = {
     {8546, "its streams claim %1% sectors of %2% bytes, but it holds %3%"},
     {8547, "its storages are nested more than %1% deep"},
     {8548, "%1% claims %2% bytes, more than the file holds"},
-    {8549, "There is not enough memory to read %1%"},
+    {8549, "There is not enough memory for %1%"},
     {8550, "element %1% appears twice"},
 
     // The data folder of untrusted callers: links it does not read through.

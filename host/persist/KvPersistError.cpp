@@ -27,7 +27,7 @@ HRESULT KvSetPersistErrorInfo(HRESULT hr, const std::string& description, const 
 }
 
 KvPersistError KvPersistError::OutOfMemory(const std::string& what) {
-    return FromResource(E_OUTOFMEMORY, 8549, "?There is not enough memory to read %1%", {what});
+    return FromResource(E_OUTOFMEMORY, 8549, "?There is not enough memory for %1%", {what});
 }
 
 HRESULT KvSetFileRefusalInfo(const KvFileRefusal& refusal, const IID& iid) {

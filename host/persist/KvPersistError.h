@@ -27,7 +27,7 @@ public:
     // `values`.
     static KvPersistError FromResource(HRESULT hr, int textId, std::string_view fallback,
                                        KvValueList values = {});
-    // E_OUTOFMEMORY while reading `what` (a file, a stream, the control's properties).
+    // E_OUTOFMEMORY while reading or setting `what` (a file, a stream, a property).
     static KvPersistError OutOfMemory(const std::string& what);
 
     HRESULT Result() const noexcept { return hr_; }

@@ -234,7 +234,14 @@ void Replay(Control& control, std::vector<Step>& steps) {
     LoadSession session(control.Participant());
     SetErrorInfo(0, nullptr);
     for (const Step& step : steps) {
-        HRESULT hr = control.Put(*step.entry, step.value);
+        HRESULT hr = E_OUTOFMEMORY;
+        try {
+            hr = control.Put(*step.entry, step.value);
+        } catch (const std::bad_alloc&) {
+            KvSetPersistErrorInfo(
+                hr, KvPersistError::OutOfMemory("property " + NameOf(*step.entry)).what(),
+                control.Iid());
+        }
         if (SUCCEEDED(hr)) {
             continue;
         }
