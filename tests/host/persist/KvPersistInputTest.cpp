@@ -1,7 +1,7 @@
 // Restores read only regular files within their limit: a link to a device, a named pipe, a
 // folder, a file over the limit, a missing file and a path with a NUL are refused at once in
 // every form, with the storage code of the refusal and a description naming what was wrong,
-// and nothing hangs or is read.
+// and nothing hangs or is read. The writers refuse a path with a NUL as well.
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvFileStream.h"
 #include "host/persist/KvPersistError.h"
@@ -70,6 +70,26 @@ TEST(KvPersistInput, WhatIsNotARegularFileWithinTheLimitIsRefusedAtOnce) {
         }
     }
     EXPECT_EQ(kForms[0].open(folder.File("large"), 1000), S_OK) << "within a larger limit";
+}
+
+// The writers refuse a path holding a NUL before anything is opened: the file named by the
+// part before it keeps its bytes (a stream opened to be created would have emptied it).
+TEST(KvPersistOutput, APathWithANulIsRefusedAndTheFileBeforeItKept) {
+    ScratchFolder folder;
+    const std::string kept = folder.File("control");
+    WriteFileText(kept, "kept");
+    const std::string path = kept + std::string(1, '\0') + ".stg";
+    CComPtr<IStream> stream;
+    EXPECT_EQ(KvFileStream::Open(path, STGM_CREATE | STGM_WRITE, &stream), STG_E_INVALIDNAME);
+    EXPECT_NE(TakeErrorDescription().find("holds a NUL character"), std::string::npos);
+    CComPtr<IStorage> storage;
+    EXPECT_EQ(KvCompoundStorage::Create(path, &storage), STG_E_INVALIDNAME);
+    TakeErrorDescription();
+    CComPtr<IPropertyBag> bag;
+    ASSERT_EQ(KvPropertyBag::Create(&bag), S_OK);
+    EXPECT_EQ(KvPropertyBag::FromInterface(bag)->SaveFile(path), STG_E_INVALIDNAME);
+    TakeErrorDescription();
+    EXPECT_EQ(ReadFileText(kept), "kept");
 }
 
 } // namespace
