@@ -12,6 +12,7 @@
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Window.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -35,17 +36,32 @@ void Check(HRESULT hr, const std::string& what) {
 // Writes `bytes` to `path` through a file beside it, so a failure leaves the old file.
 void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
     KvAtomicFile file(path);
-    if (!file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
-    }
+    file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (const std::error_code error = file.Commit()) {
         throw JsError("cannot write " + path + ": " + error.message(), STG_E_WRITEFAULT);
     }
 }
 
+// What the window shows now, pixel by pixel.
+KvImage WindowImage(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    KvImage image{client.right - client.left, client.bottom - client.top, {}};
+    image.pixels.reserve(static_cast<std::size_t>(std::max(image.width, 0)) *
+                         static_cast<std::size_t>(std::max(image.height, 0)));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels.push_back(HeadlessBackend::Default().Pixel(window, x, y));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 ControlStore::Form ControlStore::FormOf(const std::string& path) {
+    // Before the extension: with a NUL, the extension read is not that of the file opened.
+    KvInputFile::CheckPath(path, "control's file");
     const std::string extension = KvLowerExtension(path);
     if (extension == ".bag") {
         return Form::Bag;
@@ -95,27 +111,27 @@ void ControlStore::Save(const ScriptControl& control, const std::string& name,
 }
 
 void ControlStore::Restore(const ScriptControl& control, const std::string& name,
-                           const std::string& path) {
+                           const std::string& path, std::uint64_t limit) {
     SetErrorInfo(0, nullptr);
     switch (FormOf(path)) {
     case Form::Bag: {
         auto persist = Face<IPersistPropertyBag>(control, name, "a property bag");
         CComPtr<IPropertyBag> bag;
-        Check(KvPropertyBag::LoadFile(path, &bag), "Orrel.restore");
+        Check(KvPropertyBag::LoadFile(path, &bag, limit), "Orrel.restore");
         Check(persist->Load(bag, nullptr), "Orrel.restore");
         break;
     }
     case Form::Stream: {
         auto persist = Face<IPersistStreamInit>(control, name, "a stream");
         CComPtr<IStream> stream;
-        Check(KvFileStream::Open(path, STGM_READ, &stream), "Orrel.restore");
+        Check(KvFileStream::Open(path, STGM_READ, &stream, limit), "Orrel.restore");
         Check(persist->Load(stream), "Orrel.restore");
         break;
     }
     case Form::Storage: {
         auto persist = Face<IPersistStorage>(control, name, "a storage");
         CComPtr<IStorage> storage;
-        Check(KvCompoundStorage::Open(path, STGM_READ, &storage), "Orrel.restore");
+        Check(KvCompoundStorage::Open(path, STGM_READ, &storage, limit), "Orrel.restore");
         Check(persist->Load(storage), "Orrel.restore");
         break;
     }
@@ -125,6 +141,7 @@ void ControlStore::Restore(const ScriptControl& control, const std::string& name
 
 void ControlStore::Picture(const ScriptControl& control, const std::string& name,
                            const std::string& path) {
+    KvInputFile::CheckPath(path, "picture");
     const auto format = KvPicture::FormatOf(path);
     if (!format) {
         throw JsError(JsError::Kind::Type, "'" + path + "': a picture is .png, .svg or .pdf");
@@ -140,7 +157,5 @@ void ControlStore::Picture(const ScriptControl& control, const std::string& name
     if (*format != KvPicture::Format::Png) {
         throw JsError(name + " draws no picture of its own; save its window as .png", E_NOTIMPL);
     }
-    if (!HeadlessBackend::Default().WritePng(control.window, path)) {
-        throw JsError("cannot write " + path, STG_E_WRITEFAULT);
-    }
+    KvPicture::WritePng(WindowImage(control.window), path);
 }

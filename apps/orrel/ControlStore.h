@@ -5,20 +5,24 @@
 #pragma once
 
 #include "apps/orrel/ScriptControl.h"
+#include "host/files/KvInputFile.h"
 
+#include <cstdint>
 #include <string>
 
 class ControlStore {
 public:
     enum class Form { Bag, Stream, Storage };
 
-    // The form a file name's extension names; JsError for any other extension.
+    // The form a file name's extension names; JsError for any other extension, and KvError
+    // ("File") for a name that is empty or holds a NUL.
     static Form FormOf(const std::string& path);
 
     static void Save(const ScriptControl& control, const std::string& name,
                      const std::string& path);
+    // Reads only a regular file of at most `limit` bytes (KvInputFile).
     static void Restore(const ScriptControl& control, const std::string& name,
-                        const std::string& path);
+                        const std::string& path, std::uint64_t limit = KvInputFile::kSavedLimit);
     // The control's picture at its window's size: drawn by the control's draw function in
     // any format, else the window's surface as PNG.
     static void Picture(const ScriptControl& control, const std::string& name,

@@ -2,7 +2,9 @@
 
 #include "apps/orrel/ControlFactory.h"
 #include "apps/orrel/ScatterPlotScript.h"
+#include "host/base/KvError.h"
 #include "host/draw/KvPicture.h"
+#include "host/files/KvInputFile.h"
 #include "host/pool/CKvDataPoolClient.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Message.h"
@@ -46,6 +48,14 @@ std::optional<int> Dimension(std::string_view text) {
     return value;
 }
 
+void CheckPath(const std::string& path, const char* what) {
+    try {
+        KvInputFile::CheckPath(path, what);
+    } catch (const KvError& e) {
+        throw UsageError(e.Message());
+    }
+}
+
 Request Parse(const std::vector<std::string>& args) {
     Request request;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,6 +65,9 @@ Request Parse(const std::vector<std::string>& args) {
                                                        : "unknown argument '" + option + "'");
         }
         const std::string& value = args[++i];
+        if (option == "--load" || option == "-o" || option == "--output") {
+            CheckPath(value, option == "--load" ? "data file" : "picture");
+        }
         if (option == "--load") {
             request.files.push_back(value);
         } else if (option == "--control") {

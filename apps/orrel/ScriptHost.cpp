@@ -219,6 +219,7 @@ duk_ret_t ScriptHost::Print(duk_context* ctx) {
 
 duk_ret_t ScriptHost::Load(duk_context* ctx) {
     const std::string path = JsArgString(ctx, 0, "Orrel.load: path");
+    KvInputFile::CheckPath(path, "data file");
     KvTable* table = CKvDataPoolClient::Default().Load(path);
     JsPushText(ctx, table->Name());
     return 1;

@@ -4,6 +4,7 @@
 #include "host/control/CKvBaseCOMDetail.h"
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvSecretStore.h"
+#include "host/files/KvInputFile.h"
 #include "host/text/KvParseArgs.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ HRESULT CKvBaseCOM::put_Files(BSTR files) {
         // Every name is checked before the first file is read.
         std::vector<std::string> paths;
         for (const std::string& name : names) {
+            KvInputFile::CheckPath(name, "data file");
             paths.push_back(resolveFile(name));
         }
         const std::size_t listed = m_files.size();
@@ -80,6 +82,7 @@ HRESULT CKvBaseCOM::put_HelpFileName(BSTR name) {
     return Guarded([&] {
         const std::string given = utf8(name);
         if (!given.empty()) {
+            KvInputFile::CheckPath(given, "help file");
             resolveFile(given);
         }
         m_helpFile = given;

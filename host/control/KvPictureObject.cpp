@@ -2,7 +2,7 @@
 
 #include "host/base/KvError.h"
 #include "host/control/KvDataFolder.h"
-#include "host/files/KvAtomicFile.h"
+#include "host/draw/KvPicture.h"
 #include "host/text/KvReportException.h"
 #include "platform/atl/CComTypeInfoHolder.h"
 #include "platform/typelib/Dispatcher.h"
@@ -10,7 +10,6 @@
 #include "platform/typelib/SharedTypeLib.h"
 #include "platform/typelib/StdOleLib.h"
 
-#include <cairo.h>
 #include <new>
 
 namespace {
@@ -166,7 +165,8 @@ HRESULT KvPictureObject::get_Height(LONG* height) {
 HRESULT KvPictureObject::SaveAsPng(BSTR path) {
     try {
         const std::string given = BstrToUtf8(path);
-        WritePng(image_, restricted_ ? KvDataFolder::Resolve(given) : given);
+        WritePng(image_,
+                 restricted_ ? KvDataFolder::Resolve(given, KvDataFolder::Use::Write) : given);
         return S_OK;
     } catch (const KvError& error) {
         return KvReportException(clsid_, IID_IKvPictureDisp, error);
@@ -184,19 +184,5 @@ void KvPictureObject::WritePng(const KvImage& image, const std::string& path) {
     if (path.empty()) {
         throw KvError("?A picture needs a file name", "Pict");
     }
-    const int stride = image.width * 4;
-    // cairo only reads the pixels while writing.
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, image.width, image.height, stride);
-    KvAtomicFile file(path);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, file.TemporaryPath().c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw KvError("?The picture could not be written to %1%: %2%", "Pict",
-                      {path, cairo_status_to_string(status)});
-    }
-    if (file.Commit()) {
-        throw KvError("?The picture could not be written to %1%", "Pict", {path});
-    }
+    KvPicture::WritePng(image, path);
 }

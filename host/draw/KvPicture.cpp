@@ -4,6 +4,7 @@
 #include "host/draw/KvCairoCanvas.h"
 #include "host/draw/KvWindow.h"
 #include "host/files/KvAtomicFile.h"
+#include "host/files/KvInputFile.h"
 #include "host/text/KvLowerExtension.h"
 
 #include <cairo-pdf.h>
@@ -68,13 +69,30 @@ void CheckSurface(cairo_surface_t* surface, const std::string& path) {
     }
 }
 
-// Writes the picture next to `path` and moves it there once it is complete.
-void WriteVia(const std::string& path, const std::function<void(const std::string&)>& write) {
-    KvAtomicFile file(path, ".partial");
-    write(file.TemporaryPath());
+// cairo's writer of a picture's bytes, into the file being written.
+cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<KvAtomicFile*>(closure);
+    return file->Write({reinterpret_cast<const char*>(data), length}) ? CAIRO_STATUS_SUCCESS
+                                                                      : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Writes the picture through a file beside `path` and moves it there once it is complete.
+void WriteVia(const std::string& path, const std::function<void(KvAtomicFile&)>& write) {
+    KvAtomicFile file(path);
+    write(file);
     if (const std::error_code error = file.Commit()) {
         throw KvError("?Cannot write the picture %1%: %2%", "Pict", {path, error.message()});
     }
+}
+
+void WritePngOf(cairo_surface_t* surface, const std::string& path) {
+    WriteVia(path, [&](KvAtomicFile& file) {
+        const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteChunk, &file);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            throw KvError("?Cannot write the picture %1%: %2%", "Pict",
+                          {path, std::string(cairo_status_to_string(status))});
+        }
+    });
 }
 
 } // namespace
@@ -117,29 +135,27 @@ KvImage KvPicture::Render(int width, int height, const DrawFunction& draw) {
 
 void KvPicture::WriteFile(const std::string& path, KvWindow& window, int width, int height,
                           const DrawFunction& draw) {
+    KvInputFile::CheckPath(path, "picture");
     const std::optional<Format> format = FormatOf(path);
     if (!format) {
         throw KvError("?Cannot tell the picture format of %1% (use .png, .svg or .pdf)", "Pict",
                       {path});
     }
     CheckSize(width, height);
-    WriteVia(path, [&](const std::string& file) {
-        if (*format == Format::Png) {
-            SurfacePtr surface = ImageSurface(width, height);
-            CheckSurface(surface.get(), path);
-            DrawOn(surface.get(), window, width, height, draw);
-            const cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.c_str());
-            if (status != CAIRO_STATUS_SUCCESS) {
-                throw KvError("?Cannot write the picture %1%: %2%", "Pict",
-                              {path, std::string(cairo_status_to_string(status))});
-            }
-            return;
-        }
+    if (*format == Format::Png) {
+        SurfacePtr surface = ImageSurface(width, height);
+        CheckSurface(surface.get(), path);
+        DrawOn(surface.get(), window, width, height, draw);
+        WritePngOf(surface.get(), path);
+        return;
+    }
+    WriteVia(path, [&](KvAtomicFile& file) {
         // One pixel is one point, so the page has the picture's size in pixels.
-        SurfacePtr surface(*format == Format::Svg
-                               ? cairo_svg_surface_create(file.c_str(), width, height)
-                               : cairo_pdf_surface_create(file.c_str(), width, height),
-                           &cairo_surface_destroy);
+        SurfacePtr surface(
+            *format == Format::Svg
+                ? cairo_svg_surface_create_for_stream(WriteChunk, &file, width, height)
+                : cairo_pdf_surface_create_for_stream(WriteChunk, &file, width, height),
+            &cairo_surface_destroy);
         CheckSurface(surface.get(), path);
         DrawOn(surface.get(), window, width, height, draw);
         cairo_surface_finish(surface.get());
@@ -151,4 +167,20 @@ void KvPicture::WriteFile(const std::string& path, int width, int height,
                           const DrawFunction& draw) {
     KvWindow window;
     WriteFile(path, window, width, height, draw);
+}
+
+void KvPicture::WritePng(const KvImage& image, const std::string& path) {
+    KvInputFile::CheckPath(path, "picture");
+    CheckSize(image.width, image.height);
+    if (image.pixels.size() !=
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        throw KvError("?The picture is empty", "Pict");
+    }
+    // cairo only reads the pixels while writing.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
+    SurfacePtr surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.width,
+                                                           image.height, image.width * 4),
+                       &cairo_surface_destroy);
+    CheckSurface(surface.get(), path);
+    WritePngOf(surface.get(), path);
 }

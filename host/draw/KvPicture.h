@@ -27,10 +27,14 @@ public:
     static KvImage Render(int width, int height, const DrawFunction& draw);
 
     // Writes the picture to `path`. An existing file is only replaced by a complete picture.
-    // Throws KvError ("Pict") for an unknown extension, a bad size, or a failed write.
+    // Throws KvError ("Pict") for an unknown extension, a bad size, or a failed write, and
+    // ("File") for a path with a NUL, before anything is drawn or written.
     static void WriteFile(const std::string& path, KvWindow& window, int width, int height,
                           const DrawFunction& draw);
     static void WriteFile(const std::string& path, int width, int height, const DrawFunction& draw);
+    // Writes `image` as a PNG file the same way. Throws KvError ("Pict") for an empty image or
+    // a failed write, and ("File") for a path with a NUL.
+    static void WritePng(const KvImage& image, const std::string& path);
 
     // The largest width or height of a picture.
     static constexpr int kMaxSize = 16384;

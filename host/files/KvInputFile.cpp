@@ -1,6 +1,6 @@
 #include "host/files/KvInputFile.h"
 
-#include "host/base/KvError.h"
+#include "host/files/KvFileRefusal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,18 +31,20 @@ const char* kindOf(mode_t mode) {
     return "not a regular file";
 }
 
-KvError refused(int id, std::string_view fallback, KvValueList values) {
-    return KvError::FromResource(id, fallback, "File", std::move(values));
+using Reason = KvFileRefusal::Reason;
+
+KvFileRefusal refused(Reason reason, int id, std::string_view fallback, KvValueList values) {
+    return {reason, KvError::FromResource(id, fallback, "File", std::move(values))};
 }
 
 } // namespace
 
 void KvInputFile::CheckPath(std::string_view path, std::string_view what) {
     if (path.empty()) {
-        throw refused(8500, "?The %1% has no path", {std::string(what)});
+        throw refused(Reason::BadPath, 8500, "?The %1% has no path", {std::string(what)});
     }
     if (path.find('\0') != std::string_view::npos) {
-        throw refused(8501, "?The path of the %1% holds a NUL character: %2%",
+        throw refused(Reason::BadPath, 8501, "?The path of the %1% holds a NUL character: %2%",
                       {std::string(what), std::string(path.substr(0, path.find('\0')))});
     }
 }
@@ -53,24 +55,27 @@ KvInputFile::KvInputFile(std::string_view path, std::uint64_t limit, std::string
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
-        throw refused(8502, "?Cannot read the %1% %2%: %3%", {what_, path_, systemReason(errno)});
+        const int error = errno;
+        throw refused(KvFileRefusal::FromSystemError(error), 8502, "?Cannot read the %1% %2%: %3%",
+                      {what_, path_, systemReason(error)});
     }
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
         const int error = errno;
         ::close(fd_);
-        throw refused(8502, "?Cannot read the %1% %2%: %3%", {what_, path_, systemReason(error)});
+        throw refused(KvFileRefusal::FromSystemError(error), 8502, "?Cannot read the %1% %2%: %3%",
+                      {what_, path_, systemReason(error)});
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd_);
-        throw refused(8503, "?The %1% %2% is %3%, not a file",
+        throw refused(Reason::NotAFile, 8503, "?The %1% %2% is %3%, not a file",
                       {what_, path_, kindOf(status.st_mode)});
     }
     size_ = static_cast<std::uint64_t>(status.st_size);
     if (size_ > limit_) {
         ::close(fd_);
         throw refused(
-            8504, "?The %1% %2% has %3% bytes, more than the limit of %4%",
+            Reason::TooLarge, 8504, "?The %1% %2% has %3% bytes, more than the limit of %4%",
             {what_, path_, static_cast<std::int64_t>(size_), static_cast<std::int64_t>(limit_)});
     }
     // Reads of a regular file never block; the flag only kept the open from waiting.
@@ -94,7 +99,8 @@ std::string KvInputFile::ReadAll() {
                 char probe = 0;
                 const ssize_t more = ::pread(fd_, &probe, 1, static_cast<off_t>(done));
                 if (more > 0) {
-                    throw refused(8504, "?The %1% %2% has %3% bytes, more than the limit of %4%",
+                    throw refused(Reason::TooLarge, 8504,
+                                  "?The %1% %2% has %3% bytes, more than the limit of %4%",
                                   {what_, path_, static_cast<std::int64_t>(done + 1),
                                    static_cast<std::int64_t>(limit_)});
                 }
@@ -108,7 +114,7 @@ std::string KvInputFile::ReadAll() {
             if (errno == EINTR) {
                 continue;
             }
-            throw refused(8502, "?Cannot read the %1% %2%: %3%",
+            throw refused(Reason::Unreadable, 8502, "?Cannot read the %1% %2%: %3%",
                           {what_, path_, systemReason(errno)});
         }
         if (got == 0) {

@@ -17,14 +17,14 @@ public:
     static constexpr std::uint64_t kDataLimit = std::uint64_t{8} << 30;
     static constexpr std::uint64_t kSavedLimit = std::uint64_t{256} << 20;
 
-    // Opens `path` for reading. Throws KvError ("File") when it is refused or cannot be
-    // opened; `what` names the kind of file in the message ("data file", "script").
+    // Opens `path` for reading. Throws KvFileRefusal (a KvError, "File") when it is refused or
+    // cannot be opened; `what` names the kind of file in the message ("data file", "script").
     KvInputFile(std::string_view path, std::uint64_t limit, std::string_view what);
     KvInputFile(const KvInputFile&) = delete;
     KvInputFile& operator=(const KvInputFile&) = delete;
     ~KvInputFile();
 
-    // Throws KvError ("File") for a path that is empty or holds a NUL: every entry point
+    // Throws KvFileRefusal for a path that is empty or holds a NUL: every entry point
     // that takes a path from outside checks it before anything is opened, written or
     // removed.
     static void CheckPath(std::string_view path, std::string_view what);
@@ -33,7 +33,7 @@ public:
     int Descriptor() const noexcept { return fd_; }
     // The size when the file was opened.
     std::uint64_t Size() const noexcept { return size_; }
-    // The whole file. Throws KvError ("File") when a read fails or the file grew past the
+    // The whole file. Throws KvFileRefusal when a read fails or the file grew past the
     // limit meanwhile.
     std::string ReadAll();
 

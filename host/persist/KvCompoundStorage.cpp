@@ -1,30 +1,27 @@
 #include "host/persist/KvCompoundStorage.h"
 
+#include "host/base/KvError.h"
 #include "host/files/KvAtomicFile.h"
+#include "host/files/KvFileRefusal.h"
+#include "host/files/KvInputFile.h"
+#include "host/persist/KvCompoundFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/com/TaskMem.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-input.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// Deeper trees than this are a corrupted directory, not a control's storage.
-constexpr int kMaxDepth = 32;
-// A stream larger than this in a file read for a control is a corrupted size.
-constexpr gsf_off_t kMaxStream = 256 << 20;
 
 // Owns one GObject reference.
 template <class T>
@@ -45,16 +42,6 @@ private:
     T* object_;
 };
 
-// Takes the message of a GLib error and frees it.
-std::string TakeMessage(GError* error) {
-    if (error == nullptr) {
-        return "unknown error";
-    }
-    std::string message = error->message != nullptr ? error->message : "unknown error";
-    g_error_free(error);
-    return message;
-}
-
 bool IsElementName(std::u16string_view name) {
     if (name.empty() || name.size() > 31) {
         return false;
@@ -73,16 +60,6 @@ void ClsidToBytes(const CLSID& clsid, guint8 bytes[16]) {
     std::memcpy(bytes + 8, clsid.Data4, 8);
 }
 
-CLSID ClsidFromBytes(const guint8 bytes[16]) {
-    CLSID clsid;
-    clsid.Data1 = static_cast<DWORD>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
-                  static_cast<DWORD>(bytes[3]) << 24;
-    clsid.Data2 = static_cast<WORD>(bytes[4] | bytes[5] << 8);
-    clsid.Data3 = static_cast<WORD>(bytes[6] | bytes[7] << 8);
-    std::memcpy(clsid.Data4, bytes + 8, 8);
-    return clsid;
-}
-
 LPOLESTR TaskString(std::u16string_view text) {
     std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
     auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
@@ -91,23 +68,6 @@ LPOLESTR TaskString(std::u16string_view text) {
         copy[text.size()] = u'\0';
     }
     return copy;
-}
-
-std::vector<BYTE> ReadAll(GsfInput* input, const std::string& name) {
-    gsf_off_t size = gsf_input_size(input);
-    if (size < 0 || size > kMaxStream) {
-        throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream " + name + " has a corrupted size");
-    }
-    std::vector<BYTE> bytes(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 64 * 1024);
-        if (gsf_input_read(input, chunk, bytes.data() + done) == nullptr) {
-            throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream " + name + " is truncated");
-        }
-        done += chunk;
-    }
-    return bytes;
 }
 
 } // namespace
@@ -121,16 +81,20 @@ HRESULT KvCompoundStorage::Create(const std::string& path, IStorage** out) noexc
     }
     *out = nullptr;
     try {
+        KvInputFile::CheckPath(path, "storage file");
         auto* storage = new KvCompoundStorage(Utf8ToUtf16(path), true);
         storage->path_ = path;
         *out = storage;
         return S_OK;
+    } catch (const KvFileRefusal& refusal) {
+        return KvSetFileRefusalInfo(refusal, IID_IStorage);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-HRESULT KvCompoundStorage::Open(const std::string& path, DWORD mode, IStorage** out) noexcept {
+HRESULT KvCompoundStorage::Open(const std::string& path, DWORD mode, IStorage** out,
+                                std::uint64_t limit) noexcept {
     if (out == nullptr) {
         return E_POINTER;
     }
@@ -139,19 +103,21 @@ HRESULT KvCompoundStorage::Open(const std::string& path, DWORD mode, IStorage** 
     if (access == STGM_WRITE || access == 0x3) {
         return STG_E_INVALIDFLAG;
     }
-    GError* error = nullptr;
-    GRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
-    if (input.get() == nullptr) {
-        return KvSetPersistErrorInfo(
-            STG_E_FILENOTFOUND, "cannot open " + path + ": " + TakeMessage(error), IID_IStorage);
+    try {
+        KvInputFile file(path, limit, "saved control");
+        HRESULT hr = Read(file.ReadAll(), path, access == STGM_READWRITE, out);
+        if (SUCCEEDED(hr)) {
+            auto* storage = static_cast<KvCompoundStorage*>(*out);
+            storage->path_ = path;
+            storage->name_ = Utf8ToUtf16(path);
+        }
+        return hr;
+    } catch (const KvFileRefusal& refusal) {
+        return KvSetFileRefusalInfo(refusal, IID_IStorage);
+    } catch (const std::bad_alloc&) {
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, KvPersistError::OutOfMemory(path).what(),
+                                     IID_IStorage);
     }
-    HRESULT hr = Read(input.get(), path, access == STGM_READWRITE, out);
-    if (SUCCEEDED(hr)) {
-        auto* storage = static_cast<KvCompoundStorage*>(*out);
-        storage->path_ = path;
-        storage->name_ = Utf8ToUtf16(path);
-    }
-    return hr;
 }
 
 HRESULT KvCompoundStorage::OpenMemory(std::span<const BYTE> bytes, IStorage** out) noexcept {
@@ -159,73 +125,61 @@ HRESULT KvCompoundStorage::OpenMemory(std::span<const BYTE> bytes, IStorage** ou
         return E_POINTER;
     }
     *out = nullptr;
-    GRef<GsfInput> input(
-        gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
-    if (input.get() == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    return Read(input.get(), "the compound file", false, out);
-}
-
-HRESULT KvCompoundStorage::Read(void* source, const std::string& what, bool writable,
-                                IStorage** out) {
-    GError* error = nullptr;
-    GRef<GsfInfile> infile(gsf_infile_msole_new(static_cast<GsfInput*>(source), &error));
-    if (infile.get() == nullptr) {
-        return KvSetPersistErrorInfo(STG_E_INVALIDHEADER,
-                                     what + " is not a compound file: " + TakeMessage(error),
+    const std::string what = "the compound file";
+    try {
+        return Read(std::string(bytes.begin(), bytes.end()), what, false, out);
+    } catch (const std::bad_alloc&) {
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, KvPersistError::OutOfMemory(what).what(),
                                      IID_IStorage);
     }
+}
+
+HRESULT KvCompoundStorage::Read(std::string bytes, const std::string& what, bool writable,
+                                IStorage** out) {
     try {
+        auto file = std::make_shared<const KvCompoundFile>(std::move(bytes));
         CComPtr<KvCompoundStorage> storage;
         storage.Attach(new KvCompoundStorage(u"", writable));
-        storage->ReadTree(infile.get(), 0);
-        guint8 clsid[16];
-        if (gsf_infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle*>(infile.get()), clsid)) {
-            storage->clsid_ = ClsidFromBytes(clsid);
-        }
+        storage->ReadTree(file, file->Root());
         *out = storage.Detach();
         return S_OK;
     } catch (const KvPersistError& failure) {
         return KvSetPersistErrorInfo(failure.Result(), what + ": " + failure.what(), IID_IStorage);
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, KvPersistError::OutOfMemory(what).what(),
+                                     IID_IStorage);
     }
 }
 
-void KvCompoundStorage::ReadTree(void* source, int depth) {
-    auto* infile = static_cast<GsfInfile*>(source);
-    if (depth > kMaxDepth) {
-        throw KvPersistError(KV_E_PERSIST_CORRUPT, "storages nested too deep");
-    }
-    int count = gsf_infile_num_children(infile);
-    for (int i = 0; i < count; ++i) {
-        const char* name8 = gsf_infile_name_by_index(infile, i);
-        std::u16string name;
-        if (name8 == nullptr || !KvPersistUtf8::Decode(name8, name, false)) {
-            throw KvPersistError(KV_E_PERSIST_CORRUPT, "an element has a malformed name");
-        }
-        GRef<GsfInput> child(gsf_infile_child_by_index(infile, i));
-        if (child.get() == nullptr) {
-            throw KvPersistError(KV_E_PERSIST_CORRUPT,
-                                 "element " + std::string(name8) + " cannot be read");
-        }
+void KvCompoundStorage::ReadTree(const std::shared_ptr<const KvCompoundFile>& file,
+                                 const KvCompoundFile::Entry& entry) {
+    source_ = file;
+    clsid_ = entry.clsid;
+    for (const std::uint32_t index : entry.children) {
+        const KvCompoundFile::Entry& child = file->At(index);
         Element element;
-        auto* directory = reinterpret_cast<GsfInfile*>(child.get());
-        if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(directory) >= 0) {
-            element.storage.Attach(new KvCompoundStorage(name, writable_));
-            element.storage->ReadTree(directory, depth + 1);
+        if (child.storage) {
+            element.storage.Attach(new KvCompoundStorage(child.name, writable_));
+            element.storage->ReadTree(file, child);
         } else {
-            HRESULT hr = MemoryStream::Create(ReadAll(child.get(), name8), &element.stream);
-            if (FAILED(hr)) {
-                throw std::bad_alloc();
-            }
+            element.entry = index;
         }
-        if (!elements_.emplace(std::move(name), std::move(element)).second) {
-            throw KvPersistError(KV_E_PERSIST_CORRUPT,
-                                 "element " + std::string(name8) + " appears twice");
+        if (!elements_.emplace(child.name, std::move(element)).second) {
+            throw KvPersistError::FromResource(KV_E_PERSIST_CORRUPT, 8550,
+                                               "?element %1% appears twice",
+                                               {KvPersistUtf8::Encode(child.name)});
         }
     }
+}
+
+std::vector<BYTE> KvCompoundStorage::Contents(const Element& element) const {
+    if (element.stream) {
+        std::vector<BYTE> bytes;
+        MemoryStream::Contents(element.stream, bytes);
+        return bytes;
+    }
+    const std::string bytes = source_->Read(source_->At(element.entry));
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 void KvCompoundStorage::WriteTree(void* sink) const {
@@ -243,8 +197,7 @@ void KvCompoundStorage::WriteTree(void* sink) const {
         if (element.storage) {
             element.storage->WriteTree(child.get());
         } else {
-            std::vector<BYTE> bytes;
-            MemoryStream::Contents(element.stream, bytes);
+            const std::vector<BYTE> bytes = Contents(element);
             if (!gsf_output_write(child.get(), bytes.size(), bytes.data())) {
                 throw KvPersistError(STG_E_WRITEFAULT, "cannot write stream " + name8);
             }
@@ -256,35 +209,49 @@ void KvCompoundStorage::WriteTree(void* sink) const {
 }
 
 HRESULT KvCompoundStorage::WriteFile() const {
-    KvAtomicFile file(path_, ".saving");
-    const std::string& temporary = file.TemporaryPath();
     try {
-        GError* error = nullptr;
-        GRef<GsfOutput> output(gsf_output_stdio_new(temporary.c_str(), &error));
-        if (output.get() == nullptr) {
-            return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
-                                         "cannot write " + temporary + ": " + TakeMessage(error),
-                                         IID_IStorage);
+        KvAtomicFile file(path_);
+        WriteCompoundFile(file);
+        if (const std::error_code error = file.Commit()) {
+            return KvSetPersistErrorInfo(
+                STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
         }
-        // Closing the compound file closes the file under it too.
-        GRef<GsfOutfile> outfile(gsf_outfile_msole_new(output.get()));
-        if (outfile.get() == nullptr) {
-            throw KvPersistError(STG_E_WRITEFAULT, "cannot start a compound file");
-        }
-        WriteTree(outfile.get());
-        if (!gsf_output_close(reinterpret_cast<GsfOutput*>(outfile.get()))) {
-            throw KvPersistError(STG_E_WRITEFAULT, "cannot finish " + temporary);
-        }
+        return S_OK;
     } catch (const KvPersistError& failure) {
         return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
+    } catch (const KvError& error) {
+        return KvSetPersistErrorInfo(STG_E_INVALIDNAME, error.Message(), IID_IStorage);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (const std::error_code error = file.Commit()) {
-        return KvSetPersistErrorInfo(
-            STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
+}
+
+void KvCompoundStorage::WriteCompoundFile(KvAtomicFile& file) const {
+    if (file.Descriptor() < 0) {
+        // The temporary could not be made; the commit answers why.
+        return;
     }
-    return S_OK;
+    // libgsf writes through a stdio stream of its own over the temporary file this object
+    // created; closing the compound file closes that stream, not the file's own descriptor.
+    const int descriptor = ::dup(file.Descriptor());
+    FILE* stream = descriptor < 0 ? nullptr : ::fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        throw KvPersistError(STG_E_WRITEFAULT,
+                             "cannot write " + path_ + ": " + std::strerror(error));
+    }
+    GRef<GsfOutput> output(gsf_output_stdio_new_FILE(file.TemporaryPath().c_str(), stream, FALSE));
+    GRef<GsfOutfile> outfile(gsf_outfile_msole_new(output.get()));
+    if (outfile.get() == nullptr) {
+        throw KvPersistError(STG_E_WRITEFAULT, "cannot start a compound file");
+    }
+    WriteTree(outfile.get());
+    if (!gsf_output_close(reinterpret_cast<GsfOutput*>(outfile.get()))) {
+        throw KvPersistError(STG_E_WRITEFAULT, "cannot write " + path_);
+    }
 }
 
 HRESULT KvCompoundStorage::QueryInterface(REFIID iid, void** object) {
@@ -353,18 +320,28 @@ HRESULT KvCompoundStorage::OpenStream(LPCOLESTR name, void*, DWORD mode, DWORD, 
         return STG_E_ACCESSDENIED;
     }
     auto found = elements_.find(name);
-    if (found == elements_.end() || !found->second.stream) {
+    if (found == elements_.end() || found->second.storage) {
         return STG_E_FILENOTFOUND;
     }
-    if (writable_) {
-        return found->second.stream->Clone(out);
-    }
+    Element& element = found->second;
     try {
-        std::vector<BYTE> bytes;
-        MemoryStream::Contents(found->second.stream, bytes);
-        return MemoryStream::Create(std::move(bytes), out);
+        if (writable_) {
+            // Opened for changes: the stream's bytes come out of the file once and stay.
+            if (!element.stream) {
+                const HRESULT hr = MemoryStream::Create(Contents(element), &element.stream);
+                if (FAILED(hr)) {
+                    return hr;
+                }
+            }
+            return element.stream->Clone(out);
+        }
+        return MemoryStream::Create(Contents(element), out);
+    } catch (const KvPersistError& failure) {
+        return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
     } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
+        return KvSetPersistErrorInfo(
+            E_OUTOFMEMORY, KvPersistError::OutOfMemory("stream " + Utf16ToUtf8(name)).what(),
+            IID_IStorage);
     }
 }
 

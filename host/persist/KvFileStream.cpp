@@ -1,5 +1,7 @@
 #include "host/persist/KvFileStream.h"
 
+#include "host/files/KvFileRefusal.h"
+#include "host/files/KvInputFile.h"
 #include "host/persist/KvPersistError.h"
 #include "platform/com/TaskMem.h"
 
@@ -46,7 +48,8 @@ KvFileStream::File::~File() {
 KvFileStream::KvFileStream(std::shared_ptr<File> file, ULONGLONG position) noexcept
     : file_(std::move(file)), position_(position) {}
 
-HRESULT KvFileStream::Open(const std::string& path, DWORD mode, IStream** out) noexcept {
+HRESULT KvFileStream::Open(const std::string& path, DWORD mode, IStream** out,
+                           std::uint64_t limit) noexcept {
     if (out == nullptr) {
         return E_POINTER;
     }
@@ -59,31 +62,45 @@ HRESULT KvFileStream::Open(const std::string& path, DWORD mode, IStream** out) n
     if ((mode & STGM_CREATE) != 0 && !writable) {
         return STG_E_INVALIDFLAG;
     }
-    int flags = O_CLOEXEC | (access == STGM_READ    ? O_RDONLY
-                             : access == STGM_WRITE ? O_WRONLY
-                                                    : O_RDWR);
-    if ((mode & STGM_CREATE) != 0) {
-        flags |= O_CREAT | O_TRUNC;
-    }
     try {
         auto file = std::make_shared<File>();
-        file->fd = ::open(path.c_str(), flags, 0666);
+        file->fd = writable ? OpenForWriting(path, mode) : OpenForReading(path, limit);
         if (file->fd < 0) {
             int error = errno;
             return KvSetPersistErrorInfo(
                 FromErrno(error), "cannot open " + path + ": " + std::strerror(error), IID_IStream);
         }
-        struct stat info {};
-        if (::fstat(file->fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            return KvSetPersistErrorInfo(STG_E_ACCESSDENIED, path + " is a folder", IID_IStream);
-        }
         file->writable = writable;
         file->path = path;
         *out = new KvFileStream(std::move(file), 0);
         return S_OK;
+    } catch (const KvFileRefusal& refusal) {
+        return KvSetFileRefusalInfo(refusal, IID_IStream);
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, KvPersistError::OutOfMemory(path).what(),
+                                     IID_IStream);
     }
+}
+
+int KvFileStream::OpenForReading(const std::string& path, std::uint64_t limit) {
+    KvInputFile input(path, limit, "saved control");
+    return ::fcntl(input.Descriptor(), F_DUPFD_CLOEXEC, 0);
+}
+
+int KvFileStream::OpenForWriting(const std::string& path, DWORD mode) {
+    KvInputFile::CheckPath(path, "stream file");
+    int flags = O_CLOEXEC | ((mode & 0x3) == STGM_WRITE ? O_WRONLY : O_RDWR);
+    if ((mode & STGM_CREATE) != 0) {
+        flags |= O_CREAT | O_TRUNC;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
 }
 
 HRESULT KvFileStream::QueryInterface(REFIID iid, void** object) {

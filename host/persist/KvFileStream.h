@@ -4,19 +4,24 @@
 // file to disk; there is nothing to revert in this direct mode.
 #pragma once
 
+#include "host/files/KvInputFile.h"
 #include "platform/com/Persist.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class KvFileStream final : public IStream {
 public:
-    // Opens `path`: STGM_READ for reading; STGM_WRITE or STGM_READWRITE for writing, with
-    // STGM_CREATE making a new empty file (or emptying one) and without it opening an
-    // existing one. Errors: STG_E_FILENOTFOUND, STG_E_ACCESSDENIED, STG_E_INVALIDFLAG, with
+    // Opens `path`: STGM_READ for reading, only a regular file of at most `limit` bytes
+    // (KvInputFile; a refused one answers as KvSetFileRefusalInfo says); STGM_WRITE or
+    // STGM_READWRITE for writing, with STGM_CREATE making a new empty file (or emptying one)
+    // and without it opening an existing one. Errors: STG_E_FILENOTFOUND,
+    // STG_E_ACCESSDENIED, STG_E_INVALIDFLAG, STG_E_INVALIDNAME for a path with a NUL, with
     // error information naming the file.
-    static HRESULT Open(const std::string& path, DWORD mode, IStream** out) noexcept;
+    static HRESULT Open(const std::string& path, DWORD mode, IStream** out,
+                        std::uint64_t limit = KvInputFile::kSavedLimit) noexcept;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
@@ -48,6 +53,9 @@ private:
     };
 
     KvFileStream(std::shared_ptr<File> file, ULONGLONG position) noexcept;
+    // A descriptor of `path`, or -1 with errno; a refused input file throws KvFileRefusal.
+    static int OpenForReading(const std::string& path, std::uint64_t limit);
+    static int OpenForWriting(const std::string& path, DWORD mode);
     ~KvFileStream() = default;
 
     std::atomic<ULONG> refs_{1};

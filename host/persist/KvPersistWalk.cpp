@@ -175,40 +175,80 @@ const ATL_PROPMAP_ENTRY* FindEntry(KvPropertyMap map, std::u16string_view name) 
     return nullptr;
 }
 
-// One value to put, with what the property held before.
+// One value to put.
 struct Step {
     const ATL_PROPMAP_ENTRY* entry;
     CComVariant value;
 };
 
-// Puts the values in map order; on a failure puts back what the earlier ones replaced.
-void Replay(Control& control, std::vector<Step>& steps) {
-    // What each property held before; a property whose get fails cannot be put back.
-    std::vector<std::optional<CComVariant>> before;
-    before.reserve(steps.size());
-    for (const Step& step : steps) {
+// What every property of the map holds now, in map order; nothing for a property whose get
+// fails (it cannot be put back).
+std::vector<std::optional<CComVariant>> Values(Control& control) {
+    std::vector<std::optional<CComVariant>> values;
+    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
+        if (!IsProperty(entry)) {
+            continue;
+        }
         try {
-            before.emplace_back(control.Get(*step.entry));
+            values.emplace_back(control.Get(entry));
         } catch (const KvPersistError&) {
-            before.emplace_back();
+            SetErrorInfo(0, nullptr);
+            values.emplace_back();
         }
     }
+    return values;
+}
+
+// A put can change properties beside its own (a Data put clears the slots bound to fields of
+// the table it leaves), and putting one back can change those after it again; a pass that
+// puts nothing back ends the repair.
+constexpr int kPutBackPasses = 3;
+
+// Puts back, in map order, every property that no longer holds what it held before the load,
+// until none differs.
+void PutBack(Control& control, const std::vector<std::optional<CComVariant>>& before) {
+    for (int pass = 0; pass < kPutBackPasses; ++pass) {
+        const std::vector<std::optional<CComVariant>> now = Values(control);
+        bool put = false;
+        std::size_t i = 0;
+        for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
+            if (!IsProperty(entry)) {
+                continue;
+            }
+            const std::optional<CComVariant>& was = before[i];
+            if (was && (!now[i] || !(*now[i] == *was))) {
+                control.Put(entry, *was);
+                put = true;
+            }
+            ++i;
+        }
+        if (!put) {
+            return;
+        }
+    }
+}
+
+// Puts the values in map order; on a failure puts the whole control back as it was.
+void Replay(Control& control, std::vector<Step>& steps) {
+    const std::vector<std::optional<CComVariant>> before = Values(control);
     LoadSession session(control.Participant());
     SetErrorInfo(0, nullptr);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        HRESULT hr = control.Put(*steps[i].entry, steps[i].value);
+    for (const Step& step : steps) {
+        HRESULT hr = E_OUTOFMEMORY;
+        try {
+            hr = control.Put(*step.entry, step.value);
+        } catch (const std::bad_alloc&) {
+            KvSetPersistErrorInfo(
+                hr, KvPersistError::OutOfMemory("property " + NameOf(*step.entry)).what(),
+                control.Iid());
+        }
         if (SUCCEEDED(hr)) {
             continue;
         }
-        KvPersistError failure =
-            control.Failure(hr, "cannot set property " + NameOf(*steps[i].entry));
+        KvPersistError failure = control.Failure(hr, "cannot set property " + NameOf(*step.entry));
         CComPtr<IErrorInfo> info;
         GetErrorInfo(0, &info);
-        for (std::size_t j = 0; j < i; ++j) {
-            if (before[j]) {
-                control.Put(*steps[j].entry, *before[j]);
-            }
-        }
+        PutBack(control, before);
         session.End(false);
         SetErrorInfo(0, info);
         throw failure;
@@ -308,7 +348,8 @@ HRESULT Guard(const IID& iid, Work work) noexcept {
         }
         return KvSetPersistErrorInfo(error.Result(), error.what(), iid);
     } catch (const std::bad_alloc&) {
-        return KvSetPersistErrorInfo(E_OUTOFMEMORY, "out of memory", iid);
+        return KvSetPersistErrorInfo(
+            E_OUTOFMEMORY, KvPersistError::OutOfMemory("the control's properties").what(), iid);
     } catch (const std::exception& error) {
         return KvSetPersistErrorInfo(E_UNEXPECTED, error.what(), iid);
     }

@@ -9,9 +9,11 @@
 // type the control's property has), so a truncated, corrupted or foreign input changes
 // nothing. Then it replays the puts in map order, so a later entry sees the effects of the
 // earlier ones. A property the input lacks is skipped and keeps its value. When a put fails
-// the load stops with that HRESULT and the control's error information, and the entries
-// put before it are put back to the values they had, in map order (and a participating
-// control is told, KvPersistLoadParticipant).
+// the load stops with that HRESULT and the control's error information, and every property
+// of the map that no longer holds the value it had before the load is put back, in map
+// order, the ones the input did not name included (a put may change others: moving Data to
+// another table clears the slots bound to the old one); a participating control is told
+// (KvPersistLoadParticipant).
 //
 // Every walker answers an HRESULT and sets error information on failure; none throws.
 #pragma once

@@ -1,21 +1,18 @@
 #include "host/persist/KvPropertyBag.h"
 
+#include "host/base/KvError.h"
 #include "host/files/KvAtomicFile.h"
+#include "host/files/KvFileRefusal.h"
+#include "host/files/KvInputFile.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/ErrorInfo.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
 
 namespace {
-
-// A bag file larger than this is not one a person wrote or a control saved.
-constexpr std::streamoff kMaxFileSize = 64 << 20;
 
 void LogError(IErrorLog* log, LPCOLESTR name, HRESULT hr, const std::string& description) {
     if (log == nullptr) {
@@ -53,34 +50,21 @@ HRESULT KvPropertyBag::FromText(std::string_view text, IPropertyBag** out) noexc
     } catch (const KvPersistError& error) {
         return KvSetPersistErrorInfo(error.Result(), error.what(), IID_IPropertyBag);
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY,
+                                     KvPersistError::OutOfMemory("the property bag").what(),
+                                     IID_IPropertyBag);
     }
 }
 
-HRESULT KvPropertyBag::LoadFile(const std::string& path, IPropertyBag** out) noexcept {
+HRESULT KvPropertyBag::LoadFile(const std::string& path, IPropertyBag** out,
+                                std::uint64_t limit) noexcept {
     if (out == nullptr) {
         return E_POINTER;
     }
     *out = nullptr;
     try {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            return KvSetPersistErrorInfo(STG_E_FILENOTFOUND,
-                                         "cannot open " + path + ": " + std::strerror(errno),
-                                         IID_IPropertyBag);
-        }
-        file.seekg(0, std::ios::end);
-        std::streamoff size = file.tellg();
-        if (size > kMaxFileSize) {
-            return KvSetPersistErrorInfo(KV_E_PERSIST_CORRUPT,
-                                         path + " is too large to be a property bag",
-                                         IID_IPropertyBag);
-        }
-        file.seekg(0);
-        std::string text(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
-        if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-            return KvSetPersistErrorInfo(STG_E_READFAULT, "cannot read " + path, IID_IPropertyBag);
-        }
+        KvInputFile file(path, limit, "saved control");
+        const std::string text = file.ReadAll();
         HRESULT hr = FromText(text, out);
         if (FAILED(hr)) {
             CComPtr<IErrorInfo> info;
@@ -92,8 +76,11 @@ HRESULT KvPropertyBag::LoadFile(const std::string& path, IPropertyBag** out) noe
             }
         }
         return hr;
+    } catch (const KvFileRefusal& refusal) {
+        return KvSetFileRefusalInfo(refusal, IID_IPropertyBag);
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return KvSetPersistErrorInfo(E_OUTOFMEMORY, KvPersistError::OutOfMemory(path).what(),
+                                     IID_IPropertyBag);
     }
 }
 
@@ -119,11 +106,8 @@ std::string KvPropertyBag::ToText() const {
 HRESULT KvPropertyBag::SaveFile(const std::string& path) const noexcept {
     try {
         const std::string text = ToText();
-        KvAtomicFile file(path, ".saving");
-        if (!file.Write(text)) {
-            return KvSetPersistErrorInfo(STG_E_WRITEFAULT, "cannot write " + file.TemporaryPath(),
-                                         IID_IPropertyBag);
-        }
+        KvAtomicFile file(path);
+        file.Write(text);
         if (const std::error_code error = file.Commit()) {
             return KvSetPersistErrorInfo(STG_E_WRITEFAULT,
                                          "cannot write " + path + ": " + error.message(),
@@ -132,6 +116,8 @@ HRESULT KvPropertyBag::SaveFile(const std::string& path) const noexcept {
         return S_OK;
     } catch (const KvPersistError& error) {
         return KvSetPersistErrorInfo(error.Result(), error.what(), IID_IPropertyBag);
+    } catch (const KvError& error) {
+        return KvSetPersistErrorInfo(STG_E_INVALIDNAME, error.Message(), IID_IPropertyBag);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

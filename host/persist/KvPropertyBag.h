@@ -5,10 +5,12 @@
 // the line of the file.
 #pragma once
 
+#include "host/files/KvInputFile.h"
 #include "host/persist/KvPropertyBagText.h"
 #include "platform/com/Persist.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,10 @@ public:
     // A bag holding the entries of a property bag file's text; a malformed text gives no
     // bag, a failing HRESULT and error information naming the line.
     static HRESULT FromText(std::string_view text, IPropertyBag** out) noexcept;
-    static HRESULT LoadFile(const std::string& path, IPropertyBag** out) noexcept;
+    // The bag of a property bag file: only a regular file of at most `limit` bytes is read
+    // (KvInputFile); a refused one answers as KvSetFileRefusalInfo says.
+    static HRESULT LoadFile(const std::string& path, IPropertyBag** out,
+                            std::uint64_t limit = KvInputFile::kSavedLimit) noexcept;
     // Our bag behind `bag`, or null for any other bag.
     static KvPropertyBag* FromInterface(IPropertyBag* bag) noexcept;
 

@@ -185,7 +185,7 @@ CComVariant GetValue(Reader& in, VARTYPE vt, std::size_t entry) {
         }
         CComVariant string{std::u16string_view(text)};
         if (string.vt != VT_BSTR) {
-            throw KvPersistError(E_OUTOFMEMORY, "out of memory");
+            throw KvPersistError::OutOfMemory("the stream");
         }
         return string;
     }

@@ -4,6 +4,8 @@
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvPictureObject.h"
 #include "host/control/KvSecretStore.h"
+#include "host/persist/KvPersistWalk.h"
+#include "host/persist/KvPropertyBag.h"
 #include "host/pool/KvTable.h"
 #include "tests/framework/ControlFixture.h"
 
@@ -188,6 +190,127 @@ TEST_F(SafetyTest, APictureIsSavedAsPngAndOnlyInsideTheDataFolderForAnUntrustedC
     CComBSTR inside = CComBSTR::FromUtf8("view.png");
     EXPECT_EQ(guardedImage->SaveAsPng(inside), S_OK);
     EXPECT_TRUE(std::filesystem::exists(data / "view.png"));
+}
+
+// A link planted in the data folder where the picture's temporary file once went leads out of
+// the folder: the picture lands under its own name and nothing is written through the link.
+TEST_F(SafetyTest, APictureSavedForAnUntrustedCallerIsNotWrittenThroughAPlantedLink) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    writeFile("target.txt", "outside the data folder");
+    std::filesystem::create_symlink(scratch / "target.txt", data / "shot.png.part");
+    untrusted();
+    CComPtr<IDispatch> picture;
+    ASSERT_EQ(control->get_Picture(&picture), S_OK);
+    CComPtr<IKvPictureDisp> image;
+    ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)), S_OK);
+    EXPECT_EQ(image->SaveAsPng(CComBSTR(u"shot.png")), S_OK);
+    std::ifstream target(scratch / "target.txt");
+    std::string kept;
+    std::getline(target, kept);
+    EXPECT_EQ(kept, "outside the data folder");
+    EXPECT_TRUE(std::filesystem::is_symlink(data / "shot.png.part"));
+    EXPECT_GT(std::filesystem::file_size(data / "shot.png"), 8u);
+}
+
+// The part before the NUL names a file that is there, and the whole name passes a check of its
+// extension; every member that takes a file name refuses it before anything is read, written
+// or listed, for a trusted caller and an untrusted one, and so does a restored Files.
+TEST_F(SafetyTest, ANameWithANulIsRefusedByEveryMemberBeforeAnythingIsOpened) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    writeFile("shot", "kept");
+    writeFile("data/view", "kept");
+    const std::string nul(1, '\0');
+    struct Case {
+        bool untrusted;
+        std::string data;
+        std::string picture;
+        const char* table;
+    };
+    const Case cases[] = {
+        {false, (scratch / "outside.csv").string() + nul + ".csv",
+         (scratch / "shot").string() + nul + ".png", "outside"},
+        {true, "sales.csv" + nul + ".csv", "view" + nul + ".png", "sales"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.untrusted ? "untrusted" : "trusted");
+        if (c.untrusted) {
+            untrusted();
+        }
+        EXPECT_EQ(put("Files", CComVariant(CComBSTR::FromUtf8(c.data))), E_FAIL);
+        EXPECT_NE(lastDescription.find("holds a NUL character"), std::string::npos)
+            << lastDescription;
+        EXPECT_EQ(pool.FindTable(c.table), nullptr);
+        EXPECT_EQ(getText("Files"), "");
+        EXPECT_EQ(put("HelpFileName", CComVariant(CComBSTR::FromUtf8(c.data))), E_FAIL);
+        EXPECT_EQ(getText("HelpFileName"), "");
+
+        CComPtr<IDispatch> picture;
+        ASSERT_EQ(control->get_Picture(&picture), S_OK);
+        CComPtr<IKvPictureDisp> image;
+        ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)),
+                  S_OK);
+        EXPECT_EQ(image->SaveAsPng(CComBSTR::FromUtf8(c.picture)), E_FAIL);
+
+        CComPtr<IPropertyBag> bag;
+        ASSERT_EQ(KvPropertyBag::FromText("Orrel property bag 1\nFiles = \"" +
+                                              c.data.substr(0, c.data.find('\0')) +
+                                              "\\u0000.csv\"\n",
+                                          &bag),
+                  S_OK);
+        EXPECT_EQ(KvIPersistPropertyBag_Load(CTestControl::GetPropertyMap(), control.p,
+                                             control->GetUnknown(), bag, nullptr),
+                  E_FAIL);
+        EXPECT_EQ(pool.FindTable(c.table), nullptr) << "a restored Files";
+    }
+    for (const char* kept : {"shot", "data/view"}) {
+        std::ifstream file(scratch / kept);
+        std::string text;
+        std::getline(file, text);
+        EXPECT_EQ(text, "kept") << kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data / "view.png"));
+}
+
+// A hard link in the data folder shares the file of a name outside it, and a link to nothing
+// names whatever may be made at its target later: neither is read as a data or help file.
+// A picture saved over a hard-linked name replaces that name and leaves the other file alone.
+TEST_F(SafetyTest, HardLinksAndLinksToNothingAreNotReadFromTheDataFolder) {
+    ASSERT_EQ(bind("Cars Weight Cylinders"), S_OK);
+    std::filesystem::create_hard_link(scratch / "outside.csv", data / "linked.csv");
+    std::filesystem::create_symlink(scratch / "nowhere.chm", data / "help.chm");
+    std::filesystem::create_directory_symlink(scratch / "gone", data / "gone");
+    untrusted();
+    struct Case {
+        const char* member;
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Files", "linked.csv", "has 2 names (hard links)"},
+        {"HelpFileName", "linked.csv", "has 2 names (hard links)"},
+        {"HelpFileName", "help.chm", "symbolic link to nothing"},
+        {"HelpFileName", "gone/help.chm", "symbolic link to nothing"},
+        {"Files", "gone/new.csv", "symbolic link to nothing"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(put(c.member, CComVariant(CComBSTR::FromUtf8(c.name))), E_FAIL)
+            << c.member << " " << c.name;
+        EXPECT_NE(lastDescription.find(c.says), std::string::npos) << lastDescription;
+        EXPECT_EQ(getText(c.member), "") << c.member;
+    }
+    EXPECT_EQ(pool.FindTable("linked"), nullptr);
+    EXPECT_EQ(put("HelpFileName", CComVariant(u"sales.csv")), S_OK) << "one name, inside";
+
+    CComPtr<IDispatch> picture;
+    ASSERT_EQ(control->get_Picture(&picture), S_OK);
+    CComPtr<IKvPictureDisp> image;
+    ASSERT_EQ(picture->QueryInterface(IID_IKvPictureDisp, reinterpret_cast<void**>(&image)), S_OK);
+    EXPECT_EQ(image->SaveAsPng(CComBSTR(u"linked.csv")), S_OK);
+    std::ifstream outside(scratch / "outside.csv");
+    std::string header;
+    std::getline(outside, header);
+    EXPECT_EQ(header, "secret,value");
+    EXPECT_EQ(std::filesystem::hard_link_count(scratch / "outside.csv"), 1u);
 }
 
 TEST(KvDataFolder, ResolvesOnlyNamesInsideTheFolder) {

@@ -746,4 +746,41 @@ TEST_F(ScatterControlTest, PutsBeforeTheFirstViewAreCheckedAsTheViewChecksThem) 
     EXPECT_EQ(get("YJitters").iVal, 1);
 }
 
+// A restore that fails part-way puts back everything its puts changed, the side effects of
+// a put included: moving Data to another table clears the glyph fields, which a put of the
+// old Data alone does not bring back. What the control would save is the same before the
+// failed restore and after it.
+TEST_F(ScatterControlTest, AFailedRestoreLeavesTheWholeControlAsItWas) {
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    ASSERT_EQ(put("GlyphSizeField", CComVariant(u"Distance")), S_OK);
+    ASSERT_EQ(put("GlyphStyleField", CComVariant(u"Kind")), S_OK);
+    ASSERT_EQ(put("PointSize", CComVariant(3.0)), S_OK);
+    ASSERT_EQ(put("TrendLine", CComVariant(1)), S_OK);
+    const auto saved = [&] {
+        CComPtr<IPropertyBag> bag;
+        KvPropertyBag::Create(&bag);
+        EXPECT_EQ(
+            face<IPersistPropertyBag>(*control, IID_IPersistPropertyBag)->Save(bag, FALSE, TRUE),
+            S_OK);
+        return KvPropertyBag::FromInterface(bag)->ToText();
+    };
+    const std::string before = saved();
+    const char* const bags[] = {
+        "Data = \"Others Weight Weight\"\nColorBy = \"NoSuchTable Weight\"\n",
+        "Data = \"Others Weight Weight\"\nPointSize = 5.0\nColorScale = 99\n",
+        "GlyphSizeField = \"\"\nTrendLine = 2\nGlyphStyleField = \"Time\"\n",
+    };
+    for (const char* entries : bags) {
+        SCOPED_TRACE(entries);
+        CComPtr<IPropertyBag> bag;
+        ASSERT_EQ(KvPropertyBag::FromText(std::string("Orrel property bag 1\n") + entries, &bag),
+                  S_OK);
+        EXPECT_TRUE(FAILED(
+            face<IPersistPropertyBag>(*control, IID_IPersistPropertyBag)->Load(bag, nullptr)));
+        EXPECT_EQ(saved(), before);
+        EXPECT_EQ(view().GlyphSizeName().View(), "Distance");
+        EXPECT_EQ(view().PointSize(), 3.0);
+    }
+}
+
 } // namespace

@@ -183,6 +183,19 @@ TEST_F(ScatterScriptTest, RenderFailuresExitOneWithTheReasonAndUsageErrorsTwo) {
         EXPECT_EQ(render(args), 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(err.str().find("Usage: "), std::string::npos);
     }
+
+    // The part before the NUL is a file that is there: it is neither read nor replaced.
+    const std::string nul(1, '\0');
+    const std::string kept = (folder / "kept").string();
+    std::ofstream(kept) << "x,y\n1,2\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--load", kept + nul + ".csv", "--control", "scatter", "-o", path},
+             {"--control", "scatter", "-o", kept + nul + ".png"}}) {
+        EXPECT_EQ(render(args), 2);
+        EXPECT_NE(err.str().find("holds a NUL character"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(fs::file_size(kept), 8u);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 } // namespace

@@ -163,6 +163,57 @@ TEST_F(ScriptHostTest, ALoadThatFailsCarriesAnHResultAsControlErrorsDo) {
     EXPECT_NE(outcome.out.find("missing.csv"), std::string::npos) << outcome.out;
 }
 
+// A compound file that is a link to /dev/zero once made libgsf abort the process; every form
+// of restore now refuses what is not a regular file at once, and the script goes on.
+TEST_F(ScriptHostTest, RestoresRefuseWhatIsNotARegularFile) {
+    fs::create_symlink("/dev/zero", dir_ / "zero.stg");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.bag").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.stream");
+    const Outcome outcome =
+        RunText("var ctl = Orrel.create('Orrel.ScriptTest');\n"
+                "ctl.Text = 'kept';\n"
+                "['zero.stg', 'pipe.bag', 'folder.stream'].forEach(function (name) {\n"
+                "    try { Orrel.restore(ctl, Orrel.args[1] + '/' + name); print(name); }\n"
+                "    catch (e) { print(e.hresult, e.message); }\n"
+                "});\n"
+                "print(ctl.Text);\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* says : {"-2147287035 " /* STG_E_ACCESSDENIED */, "zero.stg is a device",
+                             "pipe.bag is a named pipe", "folder.stream is a folder", "\nkept\n"}) {
+        EXPECT_NE(outcome.out.find(says), std::string::npos) << says << " in " << outcome.out;
+    }
+}
+
+// A path with a NUL passes a check of its extension while the system would open the part
+// before the NUL: each member that takes a path refuses it before anything is read, written
+// or removed, though a file and a folder stand at the names before the NUL.
+TEST_F(ScriptHostTest, PathsWithANulAreRefusedBeforeAnythingIsTouched) {
+    std::ofstream(dir_ / "rows") << "a,b\n1,2\n";
+    std::ofstream(dir_ / "control") << "kept";
+    fs::create_directory(dir_ / "plot");
+    const Outcome outcome =
+        RunText("var d = Orrel.args[1] + '/';\n"
+                "var ctl = Orrel.create('Orrel.ScriptTest');\n"
+                "[function () { return Orrel.load(d + 'rows\\u0000.csv'); },\n"
+                " function () { Orrel.save(ctl, d + 'control\\u0000.bag'); },\n"
+                " function () { Orrel.save(ctl, d + 'control\\u0000'); },\n"
+                " function () { Orrel.restore(ctl, d + 'control\\u0000.stg'); },\n"
+                " function () { Orrel.savePicture(ctl, d + 'plot\\u0000.png'); },\n"
+                "].forEach(function (f) {\n"
+                "    try { print('done', f()); }\n"
+                "    catch (e) { print(e.message.indexOf('holds a NUL character') >= 0); }\n"
+                "});\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "true\ntrue\ntrue\ntrue\ntrue\n");
+    std::ifstream control(dir_ / "control");
+    std::string kept;
+    std::getline(control, kept);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_TRUE(fs::is_directory(dir_ / "plot"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4)
+        << "rows, control, plot and the script, nothing else";
+}
+
 // The premultiplied ARGB pixel at (x, y) of a PNG file, or 0 when it cannot be read.
 std::uint32_t PngPixel(const fs::path& path, int x, int y, int* width, int* height) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());

@@ -141,6 +141,36 @@ TEST_F(KvPictureFiles, BadRequestsFailClearlyAndKeepTheOldFile) {
     EXPECT_FALSE(fs::exists(file.string() + ".partial"));
 }
 
+// Links planted beside the picture, at the names its temporary file once had, lead out of
+// the folder: every format is written whole to its own name and nothing through a link.
+TEST_F(KvPictureFiles, ALinkPlantedBesideThePictureIsNotWrittenThrough) {
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    const fs::path secret = outside / "secret";
+    std::ofstream(secret) << "kept";
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
+        const fs::path file = pictures / name;
+        for (const char* suffix : {".part", ".partial"}) {
+            fs::create_symlink(secret, file.string() + suffix);
+        }
+        KvPicture::WriteFile(file.string(), 40, 30, Draw);
+        EXPECT_FALSE(fs::is_symlink(file)) << name;
+        EXPECT_GT(fs::file_size(file), 0u) << name;
+    }
+    KvPicture::WritePng(KvPicture::Render(40, 30, Draw), (pictures / "image.png").string());
+    EXPECT_GT(fs::file_size(pictures / "image.png"), 0u);
+    EXPECT_EQ(ReadAll(secret), "kept");
+    int links = 0;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        ++(entry.is_symlink() ? links : files);
+    }
+    EXPECT_EQ(links, 6) << "the planted links are left alone";
+    EXPECT_EQ(files, 4) << "the pictures and no temporary beside them";
+}
+
 TEST(KvPicture, RendersAViewAtTheAskedSizeAndGivesItsWindowBack) {
     KvWindow view;
     view.BackColor(KvColor(0, 0, 255));

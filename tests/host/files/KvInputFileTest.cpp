@@ -2,7 +2,7 @@
 // refused before anything is read, and nothing waits on a pipe.
 #include "host/files/KvInputFile.h"
 
-#include "host/base/KvError.h"
+#include "host/files/KvFileRefusal.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,30 +46,34 @@ TEST_F(InputFile, RefusesWhatIsNotARegularFileWithinItsLimit) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     std::filesystem::create_symlink(path("nowhere"), path("dangling"));
 
+    using Reason = KvFileRefusal::Reason;
     struct Case {
         std::string path;
         std::uint64_t limit;
         const char* says;
+        Reason reason;
     };
     const Case cases[] = {
-        {"", KvInputFile::kDataLimit, "has no path"},
-        {path("data.csv") + std::string(1, '\0') + "x", KvInputFile::kDataLimit, "NUL"},
-        {folder.string(), KvInputFile::kDataLimit, "a folder"},
-        {path("pipe"), KvInputFile::kDataLimit, "a named pipe"},
-        {socketPath, KvInputFile::kDataLimit, "Cannot read"},
-        {"/dev/zero", KvInputFile::kDataLimit, "a device"},
-        {path("data.csv"), 7, "more than the limit of 7"},
-        {path("missing.csv"), KvInputFile::kDataLimit, "Cannot read"},
-        {path("dangling"), KvInputFile::kDataLimit, "Cannot read"},
+        {"", KvInputFile::kDataLimit, "has no path", Reason::BadPath},
+        {path("data.csv") + std::string(1, '\0') + "x", KvInputFile::kDataLimit, "NUL",
+         Reason::BadPath},
+        {folder.string(), KvInputFile::kDataLimit, "a folder", Reason::NotAFile},
+        {path("pipe"), KvInputFile::kDataLimit, "a named pipe", Reason::NotAFile},
+        {socketPath, KvInputFile::kDataLimit, "Cannot read", Reason::NotAFile},
+        {"/dev/zero", KvInputFile::kDataLimit, "a device", Reason::NotAFile},
+        {path("data.csv"), 7, "more than the limit of 7", Reason::TooLarge},
+        {path("missing.csv"), KvInputFile::kDataLimit, "Cannot read", Reason::Missing},
+        {path("dangling"), KvInputFile::kDataLimit, "Cannot read", Reason::Missing},
     };
     for (const Case& c : cases) {
         try {
             KvInputFile file(c.path, c.limit, "data file");
             ADD_FAILURE() << "opened " << c.path;
-        } catch (const KvError& e) {
+        } catch (const KvFileRefusal& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
                 << c.path << ": " << e.what();
             EXPECT_EQ(e.Code(), "File");
+            EXPECT_EQ(e.Why(), c.reason) << c.path;
         }
     }
     ::close(listener);

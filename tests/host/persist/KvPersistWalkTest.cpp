@@ -416,6 +416,18 @@ TEST(KvPersistWalk, ARefusedPutStopsTheLoadAndPutsBackWhatWasChanged) {
     EXPECT_EQ(control.label, u"");
 }
 
+TEST(KvPersistWalk, RunningOutOfMemoryInALoadAnswersSoAndPutsBackWhatWasChanged) {
+    PersistTestControl control;
+    control.text = CComBSTR(u"before");
+    control.labelRunsOutOfMemory = true;
+    EXPECT_EQ(LoadBag(control, "Orrel property bag 1\nText = \"after\"\nLabel = \"long\"\n"),
+              E_OUTOFMEMORY);
+    const std::string description = TakeErrorDescription();
+    EXPECT_NE(description.find("not enough memory for property Label"), std::string::npos)
+        << description;
+    EXPECT_EQ(control.text, u"before");
+}
+
 // A control that takes part in loads, logging when it is told, among its puts.
 class ParticipantControl : public PersistTestControl, public KvPersistLoadParticipant {
 public:

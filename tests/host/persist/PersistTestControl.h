@@ -6,6 +6,7 @@
 #include "platform/atl/PropertyMap.h"
 #include "platform/com/ErrorInfo.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ public:
     LONG total = 0;
     CComBSTR label;
     // The names of the properties put, in order. Count refuses a negative value with error
-    // information, as a control's range check does.
+    // information, as a control's range check does. With `labelRunsOutOfMemory` a put of
+    // Label throws std::bad_alloc, as copying its value does when memory runs out.
     std::vector<std::string> puts;
+    bool labelRunsOutOfMemory = false;
     ULONG refs = 0;
 
     IUnknown* Unknown() { return static_cast<IDispatch*>(this); }
@@ -143,6 +146,9 @@ private:
             }
             break;
         case kLabel:
+            if (labelRunsOutOfMemory) {
+                throw std::bad_alloc();
+            }
             if (SUCCEEDED(hr = As(in, VT_BSTR, value))) {
                 label = CComBSTR(BstrView(value.bstrVal));
             }

@@ -150,6 +150,22 @@ constexpr Literal kLiterals[] = {
     {8502, "?Cannot read the %1% %2%: %3%"},
     {8503, "?The %1% %2% is %3%, not a file"},
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
+    {8540, "?it is not a compound file (it lacks the signature)"},
+    {8541, "?its sectors of 2^%1% bytes and mini sectors of 2^%2% bytes are not sizes a "
+           "compound file has"},
+    {8542, "?its header lists %1% allocation sectors, but it holds %2% sectors"},
+    {8543, "?the sector chain of %1% leads outside the file, ends early or loops"},
+    {8544, "?directory entry %1% lies outside the directory, is reached twice or is of no "
+           "known kind"},
+    {8545, "?directory entry %1% has a malformed name"},
+    {8546, "?its streams claim %1% sectors of %2% bytes, but it holds %3%"},
+    {8547, "?its storages are nested more than %1% deep"},
+    {8548, "?%1% claims %2% bytes, more than the file holds"},
+    {8549, "?There is not enough memory for %1%"},
+    {8550, "?element %1% appears twice"},
+    {8551, "?The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
+           "outside the data folder"},
+    {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
