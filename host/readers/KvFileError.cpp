@@ -79,11 +79,6 @@ KvError KvFileError::Malformed(const std::string& file, std::string_view text, s
                                   ProblemText(problem, problemValues)});
 }
 
-KvError KvFileError::CannotRead(const std::string& file, const std::string& reason) {
-    return KvError::FromResource(8300, "?Cannot read the file %1%: %2%", kCannotRead,
-                                 {file, reason});
-}
-
 KvError KvFileError::UnknownFormat(const std::string& file) {
     return KvError::FromResource(
         8301, "?The file %1% has no known data format (.csv, .tsv, .tab, .txt or .json)",
