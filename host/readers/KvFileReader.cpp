@@ -1,7 +1,5 @@
 #include "host/readers/KvFileReader.h"
 
-#include "host/readers/KvCellTable.h"
-#include "host/readers/KvColumnTyper.h"
 #include "host/readers/KvDelimitedReader.h"
 #include "host/readers/KvFileError.h"
 #include "host/readers/KvJsonReader.h"
@@ -18,7 +16,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::atomic<std::uint64_t> gByteLimit{KvInputFile::kDataLimit};
 
-KvCellTable Scan(const std::string& name, std::string_view text, KvFileFormat format) {
+KvLoadedTable Scan(const std::string& name, std::string_view text, KvFileFormat format) {
     switch (format) {
     case KvFileFormat::Csv:
         return KvDelimitedReader::Read(name, text, ',');
@@ -81,15 +79,7 @@ KvLoadedTable KvFileReader::ReadText(const std::string& name, std::string_view t
                                          ? KvFileProblem::NulCharacter
                                          : KvFileProblem::InvalidUtf8);
     }
-    KvCellTable cells = Scan(name, text, format);
-    KvLoadedTable table;
+    KvLoadedTable table = Scan(name, text, format);
     table.name = TableName(name);
-    table.rows = cells.rows;
-    table.columns.reserve(cells.names.size());
-    for (std::size_t i = 0; i < cells.names.size(); ++i) {
-        table.columns.push_back(KvColumnTyper::Type(std::move(cells.names[i]), cells.columns[i]));
-        // The cells of a typed column are done with; at most one column is held twice.
-        std::vector<std::string_view>().swap(cells.columns[i]);
-    }
     return table;
 }

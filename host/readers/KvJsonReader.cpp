@@ -1,6 +1,8 @@
 #include "host/readers/KvJsonReader.h"
 
+#include "host/readers/KvCellTable.h"
 #include "host/readers/KvColumnNamer.h"
+#include "host/readers/KvColumnTyper.h"
 #include "host/readers/KvFileError.h"
 
 #include <climits>
@@ -54,8 +56,9 @@ std::size_t EncodeUtf8(std::uint32_t codePoint, char* out) {
 
 class Parser {
 public:
-    Parser(const std::string& file, std::string_view text, KvCellTable& table)
-        : file_(file), text_(text), table_(table) {}
+    Parser(const std::string& file, std::string_view text, KvCellTable& table,
+           std::vector<std::string>& names)
+        : file_(file), text_(text), table_(table), names_(names) {}
 
     void Document() {
         SkipSpace();
@@ -96,7 +99,7 @@ private:
 
     void Records() {
         for (;;) {
-            if (table_.rows == INT_MAX) {
+            if (table_.rows == std::size_t{INT_MAX}) {
                 Fail(at_, KvFileProblem::TooManyRows);
             }
             Record();
@@ -344,7 +347,7 @@ private:
     void Store(std::size_t keyAt, std::string_view key, std::string_view cell) {
         const std::size_t column = ColumnOf(key);
         std::vector<std::string_view>& cells = table_.columns[column];
-        const std::size_t row = static_cast<std::size_t>(table_.rows);
+        const std::size_t row = table_.rows;
         if (cells.size() > row) {
             Fail(keyAt, KvFileProblem::JsonDuplicateKey, {std::string(key)});
         }
@@ -363,8 +366,8 @@ private:
                 column = keys_.size();
                 keys_.push_back(key);
                 columnOfKey_.emplace(key, column);
-                table_.names.emplace_back(key);
-                table_.columns.emplace_back(static_cast<std::size_t>(table_.rows));
+                names_.emplace_back(key);
+                table_.columns.emplace_back(table_.rows);
             }
         }
         nextColumn_ = column + 1;
@@ -372,7 +375,7 @@ private:
     }
 
     void PadRow() {
-        const std::size_t rows = static_cast<std::size_t>(table_.rows) + 1;
+        const std::size_t rows = table_.rows + 1;
         for (std::vector<std::string_view>& cells : table_.columns) {
             if (cells.size() < rows) {
                 cells.emplace_back();
@@ -384,6 +387,7 @@ private:
     const std::string& file_;
     std::string_view text_;
     KvCellTable& table_;
+    std::vector<std::string>& names_;
     std::size_t at_ = 0;
     std::vector<std::string_view> keys_;
     std::unordered_map<std::string_view, std::size_t> columnOfKey_;
@@ -392,12 +396,18 @@ private:
 
 } // namespace
 
-KvCellTable KvJsonReader::Read(const std::string& file, std::string_view text) {
-    KvCellTable table;
+KvLoadedTable KvJsonReader::Read(const std::string& file, std::string_view text) {
     if (text.empty()) {
         throw KvFileError::Malformed(file, text, 0, KvFileProblem::EmptyFile);
     }
-    Parser(file, text, table).Document();
-    KvColumnNamer::MakeUnique(table.names);
+    KvCellTable cells;
+    std::vector<std::string> names;
+    Parser(file, text, cells, names).Document();
+    KvColumnNamer::MakeUnique(names);
+    KvLoadedTable table;
+    table.rows = static_cast<int>(cells.rows);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        table.columns.push_back(KvColumnTyper::Type(std::move(names[i]), cells.columns[i]));
+    }
     return table;
 }

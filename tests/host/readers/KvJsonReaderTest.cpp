@@ -2,6 +2,7 @@
 
 #include "host/base/KvError.h"
 #include "host/readers/KvFileError.h"
+#include "tests/host/readers/LoaderTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,16 +16,13 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows Scan(std::string_view text) {
-    const KvCellTable table = KvJsonReader::Read("t.json", text);
-    Rows rows;
-    rows.emplace_back(table.names.begin(), table.names.end());
-    for (int row = 0; row < table.rows; ++row) {
-        std::vector<std::string> cells;
-        for (const auto& column : table.columns) {
-            const std::string_view cell = column.at(static_cast<std::size_t>(row));
-            cells.emplace_back(cell.empty() ? std::string_view("<missing>") : cell);
+    Rows rows = loader_test::Cells(KvJsonReader::Read("t.json", text));
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        for (std::string& cell : rows[row]) {
+            if (cell.empty()) {
+                cell = "<missing>";
+            }
         }
-        rows.push_back(cells);
     }
     return rows;
 }
@@ -34,7 +32,7 @@ TEST(KvJsonReader, ColumnsAreTheUnionOfKeysInFirstSeenOrder) {
         Scan(R"([{"a": 1, "b": "x"}, {"c": true, "a": -2.5e3}, {}, {"b": null, "c": false}])"),
         (Rows{{"a", "b", "c"},
               {"1", "x", "<missing>"},
-              {"-2.5e3", "<missing>", "1"},
+              {"-2500", "<missing>", "1"},
               {"<missing>", "<missing>", "<missing>"},
               {"<missing>", "<missing>", "0"}}));
 }

@@ -1,9 +1,14 @@
 // Helpers shared by the file-reader tests: reading text, looking at cells, catching errors.
 #pragma once
 
+#include "host/base/KvDate.h"
 #include "host/base/KvError.h"
 #include "host/readers/KvFileReader.h"
 
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -26,6 +31,70 @@ inline std::optional<std::string> Text(const KvLoadedColumn& column, int row) {
         return std::nullopt;
     }
     return std::string(column.text.c_str() + offset);
+}
+
+// The cell of `row` as text: a string as it is, a number in its shortest form, a date as
+// yyyy-mm-dd; "" when it is missing.
+inline std::string CellText(const KvLoadedColumn& column, int row) {
+    const auto at = static_cast<std::size_t>(row);
+    char buffer[32];
+    switch (column.type) {
+    case KvDatatypeInteger:
+        return column.integers.at(at) == INT_MIN ? "" : std::to_string(column.integers[at]);
+    case KvDatatypeReal:
+        if (column.reals.at(at) == -DBL_MAX) {
+            return "";
+        }
+        return std::string(buffer,
+                           std::to_chars(buffer, buffer + sizeof buffer, column.reals[at]).ptr);
+    case KvDatatypeDate:
+        return column.days.at(at) == INT_MIN ? "" : KvDate(column.days[at]).ToIso();
+    default:
+        return Text(column, row).value_or("");
+    }
+}
+
+// The names, then every row's cells as texts.
+inline std::vector<std::vector<std::string>> Cells(const KvLoadedTable& table) {
+    std::vector<std::vector<std::string>> rows(1);
+    for (const KvLoadedColumn& column : table.columns) {
+        rows[0].push_back(column.name);
+    }
+    for (int row = 0; row < table.rows; ++row) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (const KvLoadedColumn& column : table.columns) {
+            cells.push_back(CellText(column, row));
+        }
+    }
+    return rows;
+}
+
+// Whether two tables are the same to the bit: names, types and every value.
+inline void ExpectSameTable(const KvLoadedTable& a, const KvLoadedTable& b) {
+    ASSERT_EQ(a.rows, b.rows);
+    ASSERT_EQ(a.columns.size(), b.columns.size());
+    for (std::size_t c = 0; c < a.columns.size(); ++c) {
+        const KvLoadedColumn& x = a.columns[c];
+        const KvLoadedColumn& y = b.columns[c];
+        SCOPED_TRACE(x.name);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.type, y.type);
+        EXPECT_EQ(x.isDateTime, y.isDateTime);
+        EXPECT_EQ(x.integers, y.integers);
+        EXPECT_EQ(x.days, y.days);
+        ASSERT_EQ(x.reals.size(), y.reals.size());
+        for (std::size_t i = 0; i < x.reals.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(x.reals[i]),
+                      std::bit_cast<std::uint64_t>(y.reals[i]))
+                << "row " << i;
+        }
+        ASSERT_EQ(x.textOffsets.size(), y.textOffsets.size());
+        for (int row = 0; row < a.rows; ++row) {
+            if (x.type == KvDatatypeString) {
+                ASSERT_EQ(Text(x, row), Text(y, row)) << "row " << row;
+            }
+        }
+    }
 }
 
 struct Failure {
