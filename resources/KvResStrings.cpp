@@ -262,6 +262,9 @@ constexpr KvResString kStrings[] = {
     // The data pool: what a load refuses.
     {8510, "Cannot load %1%: a table named %2% is already loaded from %3%"},
 
+    // Loading JSON record files: what is too much.
+    {8511, "the records have more than %1% different keys"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

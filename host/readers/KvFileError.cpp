@@ -37,9 +37,9 @@ constexpr ProblemText kProblems[] = {
     {8332, "?the string that opens here has no closing quote"},
     {8333, "?text after the end of the data"},
     {8334, "?the key \"%1%\" appears twice in one record"},
+    {8511, "?the records have more than %1% different keys"},
 };
-static_assert(std::size(kProblems) ==
-              static_cast<std::size_t>(KvFileProblem::JsonDuplicateKey) + 1);
+static_assert(std::size(kProblems) == static_cast<std::size_t>(KvFileProblem::JsonTooManyKeys) + 1);
 
 } // namespace
 

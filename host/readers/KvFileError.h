@@ -34,6 +34,7 @@ enum class KvFileProblem {
     JsonUnterminatedString,
     JsonTrailingText,
     JsonDuplicateKey, // value: the key
+    JsonTooManyKeys,  // value: the limit
 };
 
 class KvFileError {

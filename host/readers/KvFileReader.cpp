@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::atomic<std::uint64_t> gByteLimit{KvInputFile::kDataLimit};
+std::atomic<std::size_t> gJsonKeyLimit{KvJsonReader::kKeyLimit};
 
 KvLoadedTable Scan(const std::string& name, std::string_view text, KvFileFormat format) {
     switch (format) {
@@ -23,7 +24,7 @@ KvLoadedTable Scan(const std::string& name, std::string_view text, KvFileFormat 
     case KvFileFormat::Tsv:
         return KvDelimitedReader::Read(name, text, '\t');
     case KvFileFormat::Json:
-        return KvJsonReader::Read(name, text);
+        return KvJsonReader::Read(name, text, KvFileReader::CurrentLimits().jsonKeys);
     }
     throw KvFileError::UnknownFormat(name);
 }
@@ -31,11 +32,11 @@ KvLoadedTable Scan(const std::string& name, std::string_view text, KvFileFormat 
 } // namespace
 
 KvFileReader::Limits KvFileReader::SetLimits(const Limits& limits) noexcept {
-    return Limits{gByteLimit.exchange(limits.bytes)};
+    return Limits{gByteLimit.exchange(limits.bytes), gJsonKeyLimit.exchange(limits.jsonKeys)};
 }
 
 KvFileReader::Limits KvFileReader::CurrentLimits() noexcept {
-    return Limits{gByteLimit.load()};
+    return Limits{gByteLimit.load(), gJsonKeyLimit.load()};
 }
 
 std::optional<KvFileFormat> KvFileReader::FormatOf(const std::string& path) {

@@ -8,7 +8,9 @@
 
 #include "host/files/KvInputFile.h"
 #include "host/pool/KvLoadedTable.h"
+#include "host/readers/KvJsonReader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +20,11 @@ enum class KvFileFormat { Csv, Tsv, Json };
 
 class KvFileReader {
 public:
-    // What a read refuses: a file larger than `bytes`.
+    // What a read refuses: a file larger than `bytes`, JSON records with more than `jsonKeys`
+    // different keys.
     struct Limits {
         std::uint64_t bytes = KvInputFile::kDataLimit;
+        std::size_t jsonKeys = KvJsonReader::kKeyLimit;
     };
 
     // Sets the limits of every read that starts afterwards, from any thread; answers the

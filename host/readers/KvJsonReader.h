@@ -7,11 +7,18 @@
 
 #include "host/pool/KvLoadedTable.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 class KvJsonReader {
 public:
-    // The table of `text`, without a name or path; `file` names the text in errors.
-    static KvLoadedTable Read(const std::string& file, std::string_view text);
+    // The most different keys records have by default: each is a column, which holds a cell
+    // for every record once the table is made.
+    static constexpr std::size_t kKeyLimit = 10000;
+
+    // The table of `text`, without a name or path; `file` names the text in errors. Records
+    // with more than `keyLimit` different keys are refused at the first key past the limit.
+    static KvLoadedTable Read(const std::string& file, std::string_view text,
+                              std::size_t keyLimit = kKeyLimit);
 };

@@ -37,9 +37,10 @@ protected:
         return Path(name);
     }
 
-    // The message of the error loading `path` throws, after checking the pool kept only the
-    // table it had.
+    // The message of the error loading `path` throws, after checking the pool kept the tables
+    // it had.
     std::string Refusal(const std::string& path) {
+        const std::size_t tables = pool.Tables().size();
         std::string message;
         try {
             pool.Load(path);
@@ -47,7 +48,7 @@ protected:
         } catch (const KvError& e) {
             message = e.Message();
         }
-        EXPECT_EQ(pool.Tables().size(), 1u) << path;
+        EXPECT_EQ(pool.Tables().size(), tables) << path;
         const KvTable* kept = pool.FindTable("kept");
         EXPECT_NE(kept, nullptr);
         if (kept) {
@@ -88,14 +89,22 @@ TEST_F(DataFileLoad, RefusesWhatIsNotARegularFileAtOnce) {
     ::close(listener);
 }
 
-TEST_F(DataFileLoad, TheSizeLimitIsSettable) {
+TEST_F(DataFileLoad, TheLimitsAreSettable) {
     const std::string file = Write("eleven.csv", "a\n1\n2\n3\n45\n");
-    KvFileReader::SetLimits({10});
+    KvFileReader::SetLimits({.bytes = 10});
     const std::string message = Refusal(file);
     EXPECT_NE(message.find("11 bytes, more than the limit of 10"), std::string::npos) << message;
-
-    KvFileReader::SetLimits({11});
+    KvFileReader::SetLimits({.bytes = 11});
     EXPECT_EQ(pool.Load(file)->Length(), 4);
+
+    const std::string records = Write("keys.json", R"([{"a": 1, "b": 2}, {"c": 3}])");
+    KvFileReader::SetLimits({.jsonKeys = 2});
+    const std::string keys = Refusal(records);
+    EXPECT_NE(keys.find("line 1, column 21: ?the records have more than 2 different keys"),
+              std::string::npos)
+        << keys;
+    KvFileReader::SetLimits({.jsonKeys = 3});
+    EXPECT_EQ(pool.Load(records)->FieldCount(), 3);
 }
 
 // Each file is good up to a fault near its end, after many rows were read and typed.
@@ -124,7 +133,7 @@ TEST_F(DataFileLoad, AFailedLoadLeavesThePoolAsItWas) {
         const std::string message = Refusal(Write(c.name, c.text));
         EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
     }
-    KvFileReader::SetLimits({rows.size() - 1});
+    KvFileReader::SetLimits({.bytes = rows.size() - 1});
     EXPECT_NE(Refusal(Write("large.csv", rows)).find("more than the limit"), std::string::npos);
 }
 

@@ -150,6 +150,7 @@ constexpr Literal kLiterals[] = {
     {8503, "?The %1% %2% is %3%, not a file"},
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
     {8510, "?Cannot load %1%: a table named %2% is already loaded from %3%"},
+    {8511, "?the records have more than %1% different keys"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
