@@ -4,10 +4,13 @@
 //   bench-load --print-data-file [ROWS]    make the file (of ROWS rows) if needed and print its
 //                                          path (for the comparison with pandas in
 //                                          load-vs-pandas.sh)
+//   bench-load --print-keys-file KEYS      make JSON records, each with a key of its own, and
+//                                          print its path
 //   bench-load --peak-memory FILE          read FILE once and print the peak resident memory
 //                                          beside the file's size and the typed columns' size
 // The peak of a 1e7-row file:
 //   bench-load --peak-memory "$(bench-load --print-data-file 10000000)"
+#include "host/base/KvError.h"
 #include "host/files/KvAtomicFile.h"
 #include "host/readers/KvFileReader.h"
 
@@ -95,6 +98,27 @@ void readCsv(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+// Records that each have a key of their own: every key is a column with a cell per record.
+std::string KeysFile(int keys) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "orrel-bench-load";
+    const std::filesystem::path file = folder / ("keys-" + std::to_string(keys) + "-v1.json");
+    if (!std::filesystem::exists(file)) {
+        std::string text = "[";
+        for (int key = 0; key < keys; ++key) {
+            text += (key > 0 ? ",\n{\"key" : "{\"key") + std::to_string(key) +
+                    "\": " + std::to_string(key) + "}";
+        }
+        text += "]";
+        std::filesystem::create_directories(folder);
+        KvAtomicFile made(file.string());
+        if (!made.Write(text) || made.Commit()) {
+            throw std::runtime_error("cannot write " + file.string());
+        }
+    }
+    return file.string();
+}
+
 double Megabytes(std::uint64_t bytes) {
     return static_cast<double>(bytes) / (1 << 20);
 }
@@ -106,11 +130,21 @@ std::uint64_t ColumnBytes(const KvLoadedColumn& column) {
 }
 
 // The whole process's peak, so it is measured in a process that did nothing else before.
-int PrintPeakMemory(const char* path) {
-    const KvLoadedTable table = KvFileReader::Read(path);
+std::uint64_t PeakResident() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto peak = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+int PrintPeakMemory(const char* path) {
+    KvLoadedTable table;
+    try {
+        table = KvFileReader::Read(path);
+    } catch (const KvError& e) {
+        std::printf("%s\npeak resident %.1f MB\n", e.what(), Megabytes(PeakResident()));
+        return 1;
+    }
+    const std::uint64_t peak = PeakResident();
     const std::uint64_t file = std::filesystem::file_size(path);
     std::uint64_t columns = 0;
     for (const KvLoadedColumn& column : table.columns) {
@@ -132,6 +166,10 @@ BENCHMARK(readCsv)->Name("Load/KvFileReader/csv-1e6")->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--print-data-file") == 0) {
         std::puts(DataFile(argc == 3 ? std::atoi(argv[2]) : kRows).c_str());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--print-keys-file") == 0) {
+        std::puts(KeysFile(std::atoi(argv[2])).c_str());
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
