@@ -385,8 +385,8 @@ std::size_t KvColumnTyper::AddWhileFitting(std::span<const std::string_view> cel
     return 0;
 }
 
-// Makes the column of a kind that `cell`, a present cell the values held do not fit, fits.
-// Integers only ever widen to reals and dates to date-times: no number is a date.
+// Changes the kind of the column so that `cell`, a present cell the values held do not fit,
+// fits too. Integers only ever widen to reals and dates to date-times: no number is a date.
 void KvColumnTyper::Widen(std::string_view cell) {
     switch (kind_) {
     case Kind::None:
@@ -418,8 +418,13 @@ void KvColumnTyper::Widen(std::string_view cell) {
 // The first kind of a column, which holds no values yet.
 void KvColumnTyper::Become(Kind kind) {
     kind_ = kind;
-    const std::size_t room = Room();
-    switch (kind) {
+    ReserveValues(Room());
+}
+
+void KvColumnTyper::ReserveValues(std::size_t room) {
+    switch (kind_) {
+    case Kind::None:
+        break;
     case Kind::Integer:
         column_.integers.reserve(room);
         break;
@@ -430,7 +435,7 @@ void KvColumnTyper::Become(Kind kind) {
     case Kind::Date:
         column_.days.reserve(room);
         break;
-    default:
+    case Kind::String:
         column_.textOffsets.reserve(room);
         break;
     }
@@ -517,17 +522,11 @@ void KvColumnTyper::Refill(std::size_t row, std::span<const std::string_view> ce
 
 void KvColumnTyper::Reserve(std::size_t rows) {
     reserved_ = rows;
-    if (kind_ == Kind::None || rows <= start_) {
-        return;
-    }
     const std::size_t room = Room();
-    column_.integers.reserve(kind_ == Kind::Integer ? room : 0);
-    column_.reals.reserve(kind_ == Kind::Real || kind_ == Kind::DateTime ? room : 0);
-    column_.days.reserve(kind_ == Kind::Date ? room : 0);
+    ReserveValues(room);
     if (kind_ != Kind::String) {
         return;
     }
-    column_.textOffsets.reserve(room);
     // The texts so far tell their length per row; stale rows have none yet.
     const std::size_t texted = rows_ - std::max(start_, stale_);
     if (texted > 0) {

@@ -62,6 +62,7 @@ private:
     std::size_t AddWhileFitting(std::span<const std::string_view> cells);
     void Widen(std::string_view cell);
     void Become(Kind kind);
+    void ReserveValues(std::size_t room);
     void IntegersToReals();
     void DaysToDateTimes();
     void BecomeStrings();
