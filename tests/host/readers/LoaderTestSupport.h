@@ -4,8 +4,8 @@
 #include "host/base/KvDate.h"
 #include "host/base/KvError.h"
 #include "host/readers/KvFileReader.h"
+#include "tests/host/readers/TableCheck.h"
 
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -71,30 +71,7 @@ inline std::vector<std::vector<std::string>> Cells(const KvLoadedTable& table) {
 
 // Whether two tables are the same to the bit: names, types and every value.
 inline void ExpectSameTable(const KvLoadedTable& a, const KvLoadedTable& b) {
-    ASSERT_EQ(a.rows, b.rows);
-    ASSERT_EQ(a.columns.size(), b.columns.size());
-    for (std::size_t c = 0; c < a.columns.size(); ++c) {
-        const KvLoadedColumn& x = a.columns[c];
-        const KvLoadedColumn& y = b.columns[c];
-        SCOPED_TRACE(x.name);
-        EXPECT_EQ(x.name, y.name);
-        EXPECT_EQ(x.type, y.type);
-        EXPECT_EQ(x.isDateTime, y.isDateTime);
-        EXPECT_EQ(x.integers, y.integers);
-        EXPECT_EQ(x.days, y.days);
-        ASSERT_EQ(x.reals.size(), y.reals.size());
-        for (std::size_t i = 0; i < x.reals.size(); ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(x.reals[i]),
-                      std::bit_cast<std::uint64_t>(y.reals[i]))
-                << "row " << i;
-        }
-        ASSERT_EQ(x.textOffsets.size(), y.textOffsets.size());
-        for (int row = 0; row < a.rows; ++row) {
-            if (x.type == KvDatatypeString) {
-                ASSERT_EQ(Text(x, row), Text(y, row)) << "row " << row;
-            }
-        }
-    }
+    ASSERT_EQ(table_check::Difference(a, b), "");
 }
 
 struct Failure {
