@@ -2,24 +2,17 @@
 // as it was, and an accepted one saves and loads back to the same control.
 #pragma once
 
+#include "fuzz/FuzzAssert.h"
 #include "tests/host/persist/PersistTestControl.h"
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 
 inline bool SameControl(const PersistTestControl& a, const PersistTestControl& b) {
     return a.m_sizeExtent.cx == b.m_sizeExtent.cx && a.m_sizeExtent.cy == b.m_sizeExtent.cy &&
            a.text == b.text &&
            std::bit_cast<std::uint64_t>(a.real) == std::bit_cast<std::uint64_t>(b.real) &&
            a.count == b.count && a.flag == b.flag && a.total == b.total && a.label == b.label;
-}
-
-// Aborts (a finding for the fuzzer) when `condition` does not hold.
-inline void FuzzAssert(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
 }
 
 // After a load answered `hr`: a failure must leave `control` equal to a fresh one.

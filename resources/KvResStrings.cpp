@@ -198,7 +198,6 @@ constexpr KvResString kStrings[] = {
     {8114, "Pass %1% of %2%"},
 
     // Loading data files: the file and the place of a problem.
-    {8300, "Cannot read the file %1%: %2%"},
     {8301, "The file %1% has no known data format (.csv, .tsv, .tab, .txt or .json)"},
     {8302, "%1%, line %2%, column %3%: %4%"},
 
@@ -259,6 +258,12 @@ constexpr KvResString kStrings[] = {
     {8502, "Cannot read the %1% %2%: %3%"},
     {8503, "The %1% %2% is %3%, not a file"},
     {8504, "The %1% %2% has %3% bytes, more than the limit of %4%"},
+
+    // The data pool: what a load refuses.
+    {8510, "Cannot load %1%: a table named %2% is already loaded from %3%"},
+
+    // Loading JSON record files: what is too much.
+    {8511, "the records have more than %1% different keys"},
 
     // Restoring a saved control: what is wrong with a compound file, and what a load runs
     // out of.

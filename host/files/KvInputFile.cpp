@@ -94,19 +94,29 @@ std::string KvInputFile::ReadAll() {
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            // The file may have grown since it was opened: look for more, within the limit.
-            if (bytes.size() >= limit_) {
-                char probe = 0;
-                const ssize_t more = ::pread(fd_, &probe, 1, static_cast<off_t>(done));
-                if (more > 0) {
-                    throw refused(Reason::TooLarge, 8504,
-                                  "?The %1% %2% has %3% bytes, more than the limit of %4%",
-                                  {what_, path_, static_cast<std::int64_t>(done + 1),
-                                   static_cast<std::int64_t>(limit_)});
-                }
+            // The file may have grown since it was opened. A byte more tells, so the buffer
+            // grows only for a file that did: a data file is read at twice its size otherwise.
+            char probe = 0;
+            const ssize_t more = ::pread(fd_, &probe, 1, static_cast<off_t>(done));
+            if (more < 0 && errno == EINTR) {
+                continue;
+            }
+            if (more < 0) {
+                throw refused(Reason::Unreadable, 8502, "?Cannot read the %1% %2%: %3%",
+                              {what_, path_, systemReason(errno)});
+            }
+            if (more == 0) {
                 break;
             }
+            if (done >= limit_) {
+                throw refused(Reason::TooLarge, 8504,
+                              "?The %1% %2% has %3% bytes, more than the limit of %4%",
+                              {what_, path_, static_cast<std::int64_t>(done + 1),
+                               static_cast<std::int64_t>(limit_)});
+            }
             bytes.resize(std::min<std::uint64_t>(limit_, bytes.size() * 2 + 4096));
+            bytes[done++] = probe;
+            continue;
         }
         const ssize_t got =
             ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));

@@ -33,8 +33,9 @@ KvTable* CKvDataPoolClient::Load(const std::string& path) {
 
 KvTable* CKvDataPoolClient::Adopt(KvLoadedTable&& loaded) {
     if (KvTable* existing = FindTable(loaded.name)) {
-        throw KvError("?Cannot load %1%: a table named %2% is already loaded from %3%", "Dupl",
-                      {loaded.path, loaded.name, existing->Path()});
+        throw KvError::FromResource(
+            8510, "?Cannot load %1%: a table named %2% is already loaded from %3%", "Dupl",
+            {loaded.path, loaded.name, existing->Path()});
     }
     tables_.push_back(std::make_unique<KvTable>(std::move(loaded)));
     return tables_.back().get();

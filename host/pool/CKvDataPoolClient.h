@@ -21,8 +21,9 @@ public:
     static CKvDataPoolClient& Default();
 
     // Loads a data file as a table named after the file. Loading the same file again answers
-    // the table already loaded. Throws KvError when the file cannot be read or parsed, or
-    // when another file already gave a table of that name; the pool is unchanged then.
+    // the table already loaded. Throws KvError when the file cannot be read or parsed, passes
+    // a limit of KvFileReader::SetLimits, or when another file already gave a table of that
+    // name; the pool is unchanged then.
     KvTable* Load(const std::string& path);
 
     // Takes a table read elsewhere (same name rules as Load).

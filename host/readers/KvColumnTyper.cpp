@@ -272,44 +272,41 @@ std::optional<double> DateTimeOf(std::string_view cell) {
     return midnight + *time;
 }
 
+// Appends the value of each cell while the cells fit `parse`; answers how many were appended.
 template <typename T, typename Parse>
-bool Fill(std::span<const std::string_view> cells, std::vector<T>& values, T missing,
-          bool& anyPresent, Parse parse) {
-    values.resize(cells.size());
-    anyPresent = false;
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        const std::string_view cell = cells[row];
+std::size_t AppendWhileFitting(std::span<const std::string_view> cells, std::vector<T>& values,
+                               T missing, Parse parse) {
+    std::size_t n = 0;
+    for (; n < cells.size(); ++n) {
+        const std::string_view cell = cells[n];
         if (IsMissingCell(cell)) {
-            values[row] = missing;
+            values.push_back(missing);
             continue;
         }
         const std::optional<T> value = parse(cell);
         if (!value) {
-            std::vector<T>().swap(values);
-            return false;
+            break;
         }
-        values[row] = *value;
-        anyPresent = true;
+        values.push_back(*value);
     }
-    return true;
+    return n;
 }
 
-void FillStrings(std::span<const std::string_view> cells, KvLoadedColumn& column) {
-    std::size_t bytes = 0;
-    for (const std::string_view cell : cells) {
-        bytes += cell.size() + 1;
-    }
-    column.text.reserve(bytes);
-    column.textOffsets.resize(cells.size());
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        const std::string_view cell = cells[row];
-        if (IsMissingCell(cell)) {
-            column.textOffsets[row] = -1;
-            continue;
-        }
-        column.textOffsets[row] = static_cast<std::int64_t>(column.text.size());
-        column.text.append(cell);
-        column.text.push_back('\0');
+bool IsNegativeZero(std::string_view cell, int value) {
+    return value == 0 && Trim(cell).front() == '-';
+}
+
+// Gives up the memory of `values`, not only its elements.
+template <typename T>
+void Release(std::vector<T>& values) {
+    std::vector<T>().swap(values);
+}
+
+// Gives back the room `values` holds beyond its size when a guess of its size was well off.
+template <typename T>
+void FitCapacity(T& values) {
+    if (values.capacity() - values.size() > values.size() / 8) {
+        values.shrink_to_fit();
     }
 }
 
@@ -337,29 +334,269 @@ std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexce
 }
 
 KvLoadedColumn KvColumnTyper::Type(std::string name, std::span<const std::string_view> cells) {
-    KvLoadedColumn column;
-    bool anyPresent = false;
-    if (Fill(cells, column.integers, INT_MIN, anyPresent,
-             [](std::string_view c) { return IntegerOf(c); })) {
-        column.type = KvDatatypeInteger;
-    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent,
-                    [](std::string_view c) { return RealOf(c); })) {
-        column.type = KvDatatypeReal;
-    } else if (Fill(cells, column.days, INT_MIN, anyPresent,
-                    [](std::string_view c) { return DateOf(c); })) {
-        column.type = KvDatatypeDate;
-    } else if (Fill(cells, column.reals, -DBL_MAX, anyPresent,
-                    [](std::string_view c) { return DateTimeOf(c); })) {
-        column.type = KvDatatypeReal;
-        column.isDateTime = true;
-    } else {
-        anyPresent = false;
+    KvColumnTyper typer;
+    typer.Add(0, cells);
+    typer.Refill(0, cells.first(typer.StaleRows()));
+    return typer.Finish(std::move(name), cells.size());
+}
+
+void KvColumnTyper::Add(std::size_t row, std::span<const std::string_view> cells) {
+    AppendMissing(row - rows_);
+    rows_ = row;
+    while (!cells.empty()) {
+        const std::size_t added = AddWhileFitting(cells);
+        rows_ += added;
+        cells = cells.subspan(added);
+        if (!cells.empty()) {
+            Widen(cells.front());
+        }
     }
-    if (!anyPresent) {
-        // Only text fits, or no present cell decided anything.
-        column = KvLoadedColumn{};
-        FillStrings(cells, column);
+}
+
+// Adds cells while they fit the kind of the values held; stops at the first that does not.
+std::size_t KvColumnTyper::AddWhileFitting(std::span<const std::string_view> cells) {
+    switch (kind_) {
+    case Kind::None:
+        return static_cast<std::size_t>(
+            std::find_if_not(cells.begin(), cells.end(), IsMissingCell) - cells.begin());
+    case Kind::Integer:
+        return AppendWhileFitting(cells, column_.integers, INT_MIN, [this](std::string_view c) {
+            const std::optional<int> value = IntegerOf(c);
+            if (value && IsNegativeZero(c, *value)) {
+                negativeZeros_.push_back(column_.integers.size());
+            }
+            return value;
+        });
+    case Kind::Real:
+        return AppendWhileFitting(cells, column_.reals, -DBL_MAX,
+                                  [](std::string_view c) { return RealOf(c); });
+    case Kind::Date:
+        return AppendWhileFitting(cells, column_.days, INT_MIN,
+                                  [](std::string_view c) { return DateOf(c); });
+    case Kind::DateTime:
+        return AppendWhileFitting(cells, column_.reals, -DBL_MAX,
+                                  [](std::string_view c) { return DateTimeOf(c); });
+    case Kind::String:
+        for (const std::string_view cell : cells) {
+            AppendText(cell);
+        }
+        return cells.size();
     }
-    column.name = std::move(name);
+    return 0;
+}
+
+// Changes the kind of the column so that `cell`, a present cell the values held do not fit,
+// fits too. Integers only ever widen to reals and dates to date-times: no number is a date.
+void KvColumnTyper::Widen(std::string_view cell) {
+    switch (kind_) {
+    case Kind::None:
+        start_ = rows_;
+        Become(IntegerOf(cell)    ? Kind::Integer
+               : RealOf(cell)     ? Kind::Real
+               : DateOf(cell)     ? Kind::Date
+               : DateTimeOf(cell) ? Kind::DateTime
+                                  : Kind::String);
+        return;
+    case Kind::Integer:
+        if (RealOf(cell)) {
+            IntegersToReals();
+            return;
+        }
+        break;
+    case Kind::Date:
+        if (DateTimeOf(cell)) {
+            DaysToDateTimes();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    BecomeStrings();
+}
+
+// The first kind of a column, which holds no values yet.
+void KvColumnTyper::Become(Kind kind) {
+    kind_ = kind;
+    ReserveValues(Room());
+}
+
+void KvColumnTyper::ReserveValues(std::size_t room) {
+    switch (kind_) {
+    case Kind::None:
+        break;
+    case Kind::Integer:
+        column_.integers.reserve(room);
+        break;
+    case Kind::Real:
+    case Kind::DateTime:
+        column_.reals.reserve(room);
+        break;
+    case Kind::Date:
+        column_.days.reserve(room);
+        break;
+    case Kind::String:
+        column_.textOffsets.reserve(room);
+        break;
+    }
+}
+
+void KvColumnTyper::IntegersToReals() {
+    std::vector<double>& reals = column_.reals;
+    reals.reserve(std::max(column_.integers.capacity(), Room()));
+    for (const int value : column_.integers) {
+        reals.push_back(value == INT_MIN ? -DBL_MAX : value);
+    }
+    for (const std::size_t at : negativeZeros_) {
+        reals[at] = -0.0;
+    }
+    Release(column_.integers);
+    Release(negativeZeros_);
+    kind_ = Kind::Real;
+}
+
+void KvColumnTyper::DaysToDateTimes() {
+    std::vector<double>& reals = column_.reals;
+    reals.reserve(std::max(column_.days.capacity(), Room()));
+    for (const int day : column_.days) {
+        // As DateTimeOf reads a plain date: its midnight.
+        reals.push_back(day == INT_MIN ? -DBL_MAX : day * 86400.0);
+    }
+    Release(column_.days);
+    kind_ = Kind::DateTime;
+}
+
+// The rows held so far lose their values and wait for their texts.
+void KvColumnTyper::BecomeStrings() {
+    const std::size_t held = rows_ - start_;
+    Release(column_.integers);
+    Release(column_.reals);
+    Release(column_.days);
+    Release(negativeZeros_);
+    Become(Kind::String);
+    column_.textOffsets.assign(held, -1);
+    stale_ = rows_;
+}
+
+void KvColumnTyper::AppendMissing(std::size_t count) {
+    switch (kind_) {
+    case Kind::None:
+        return;
+    case Kind::Integer:
+        column_.integers.insert(column_.integers.end(), count, INT_MIN);
+        return;
+    case Kind::Real:
+    case Kind::DateTime:
+        column_.reals.insert(column_.reals.end(), count, -DBL_MAX);
+        return;
+    case Kind::Date:
+        column_.days.insert(column_.days.end(), count, INT_MIN);
+        return;
+    case Kind::String:
+        column_.textOffsets.insert(column_.textOffsets.end(), count, -1);
+        return;
+    }
+}
+
+void KvColumnTyper::AppendText(std::string_view cell) {
+    column_.textOffsets.push_back(IsMissingCell(cell) ? -1 : KeepText(cell));
+}
+
+// Keeps the text of a present cell; answers its offset.
+std::int64_t KvColumnTyper::KeepText(std::string_view cell) {
+    const auto offset = static_cast<std::int64_t>(column_.text.size());
+    column_.text.append(cell);
+    column_.text.push_back('\0');
+    return offset;
+}
+
+void KvColumnTyper::Refill(std::size_t row, std::span<const std::string_view> cells) {
+    // Rows before the first value held had no present cell.
+    for (std::size_t at = std::max(row, start_); at < row + cells.size(); ++at) {
+        const std::string_view cell = cells[at - row];
+        if (!IsMissingCell(cell)) {
+            column_.textOffsets[at - start_] = KeepText(cell);
+        }
+    }
+}
+
+void KvColumnTyper::Reserve(std::size_t rows) {
+    reserved_ = rows;
+    const std::size_t room = Room();
+    ReserveValues(room);
+    if (kind_ != Kind::String) {
+        return;
+    }
+    // The texts so far tell their length per row; stale rows have none yet.
+    const std::size_t texted = rows_ - std::max(start_, stale_);
+    if (texted > 0) {
+        const double perRow =
+            static_cast<double>(column_.text.size()) / static_cast<double>(texted);
+        column_.text.reserve(static_cast<std::size_t>(perRow * static_cast<double>(room) * 1.05));
+    }
+}
+
+KvLoadedColumn KvColumnTyper::Finish(std::string name, std::size_t rows) {
+    AppendMissing(rows - rows_);
+    rows_ = rows;
+    if (kind_ == Kind::None) {
+        column_.textOffsets.assign(rows, -1);
+    }
+    PutMissingFirst();
+    switch (kind_) {
+    case Kind::Integer:
+        column_.type = KvDatatypeInteger;
+        FitCapacity(column_.integers);
+        break;
+    case Kind::Real:
+    case Kind::DateTime:
+        column_.type = KvDatatypeReal;
+        FitCapacity(column_.reals);
+        break;
+    case Kind::Date:
+        column_.type = KvDatatypeDate;
+        FitCapacity(column_.days);
+        break;
+    default:
+        column_.type = KvDatatypeString;
+        FitCapacity(column_.textOffsets);
+        FitCapacity(column_.text);
+        break;
+    }
+    column_.isDateTime = kind_ == Kind::DateTime;
+    column_.name = std::move(name);
+    KvLoadedColumn column = std::move(column_);
+    *this = KvColumnTyper();
     return column;
+}
+
+// The rows reserved from the first value held on.
+std::size_t KvColumnTyper::Room() const noexcept {
+    return reserved_ > start_ ? reserved_ - start_ : 0;
+}
+
+// The rows before the first value held become missing values of the column's kind.
+void KvColumnTyper::PutMissingFirst() {
+    if (start_ == 0) {
+        return;
+    }
+    const auto front = [this](auto& values, auto missing) {
+        values.insert(values.begin(), start_, missing);
+    };
+    switch (kind_) {
+    case Kind::Integer:
+        front(column_.integers, INT_MIN);
+        break;
+    case Kind::Real:
+    case Kind::DateTime:
+        front(column_.reals, -DBL_MAX);
+        break;
+    case Kind::Date:
+        front(column_.days, INT_MIN);
+        break;
+    default:
+        front(column_.textOffsets, std::int64_t{-1});
+        break;
+    }
+    start_ = 0;
 }

@@ -1,20 +1,26 @@
 #include "host/readers/KvDelimitedReader.h"
 
+#include "host/readers/KvCellTable.h"
 #include "host/readers/KvColumnNamer.h"
+#include "host/readers/KvColumnTyper.h"
 #include "host/readers/KvFileError.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
 class Scanner {
 public:
-    Scanner(const std::string& file, std::string_view text, char separator, KvTextArena& arena)
-        : file_(file), text_(text), separator_(separator), arena_(arena) {}
+    // Scans from byte `at` of `text`.
+    Scanner(const std::string& file, std::string_view text, char separator, KvTextArena& arena,
+            std::size_t at = 0)
+        : file_(file), text_(text), separator_(separator), arena_(arena), at_(at) {}
 
     bool AtEnd() const { return at_ == text_.size(); }
 
@@ -130,22 +136,23 @@ private:
     std::size_t rowEnd_ = 0;
 };
 
-void ReadHeader(Scanner& scanner, KvCellTable& table) {
+std::vector<std::string> ReadHeader(Scanner& scanner) {
     if (!scanner.SkipBlankLines()) {
         scanner.Fail(scanner.Offset(), KvFileProblem::NoHeader);
     }
+    std::vector<std::string> names;
     bool more = true;
     while (more) {
         std::string_view cell;
         more = scanner.Field(cell);
-        table.names.emplace_back(cell);
+        names.emplace_back(cell);
     }
-    KvColumnNamer::MakeUnique(table.names);
-    table.columns.resize(table.names.size());
+    KvColumnNamer::MakeUnique(names);
+    return names;
 }
 
-void ReadRow(Scanner& scanner, KvCellTable& table) {
-    const std::size_t width = table.columns.size();
+void ReadRow(Scanner& scanner, KvCellTable& block) {
+    const std::size_t width = block.columns.size();
     std::size_t cells = 0;
     std::size_t firstExtra = 0;
     bool more = true;
@@ -153,7 +160,7 @@ void ReadRow(Scanner& scanner, KvCellTable& table) {
         std::string_view cell;
         more = scanner.Field(cell);
         if (cells < width) {
-            table.columns[cells].push_back(cell);
+            block.columns[cells].push_back(cell);
         } else if (cells == width) {
             firstExtra = scanner.CellStart();
         }
@@ -168,40 +175,88 @@ void ReadRow(Scanner& scanner, KvCellTable& table) {
     }
 }
 
-// Once a sample of rows is read, makes room for the rows the rest of the text likely holds,
-// so the columns grow once instead of doubling their way up.
-void ReserveAfterSample(const Scanner& scanner, std::size_t firstRowAt, std::size_t size,
-                        KvCellTable& table) {
-    const auto sampled = static_cast<std::size_t>(table.rows);
-    const std::size_t bytesPerRow =
-        std::max<std::size_t>(1, (scanner.Offset() - firstRowAt) / sampled);
-    const std::size_t expected = sampled + (size - scanner.Offset()) / bytesPerRow * 21 / 20 + 16;
-    for (std::vector<std::string_view>& column : table.columns) {
-        column.reserve(expected);
+// Reads the next `rows` rows, or as many as are left, into `block`; `firstRow` is the number
+// of the first. Answers how many were read.
+std::size_t ReadBlock(Scanner& scanner, KvCellTable& block, std::size_t rows,
+                      std::size_t firstRow) {
+    block.Clear();
+    while (block.rows < rows && scanner.SkipBlankLines()) {
+        if (firstRow + block.rows == INT_MAX) {
+            scanner.Fail(scanner.Offset(), KvFileProblem::TooManyRows);
+        }
+        ReadRow(scanner, block);
+        ++block.rows;
+    }
+    return block.rows;
+}
+
+// The rows the text likely holds, from the bytes the first `rows` rows took, so the columns
+// grow once instead of doubling their way up.
+std::size_t ExpectedRows(std::size_t rows, std::size_t firstRowAt, std::size_t at,
+                         std::size_t size) {
+    const std::size_t bytesPerRow = std::max<std::size_t>(1, (at - firstRowAt) / rows);
+    return rows + (size - at) / bytesPerRow * 21 / 20 + 16;
+}
+
+// Scans the rows before the last stale row of any column again and hands each column the
+// cells of its stale rows.
+void Refill(const std::string& file, std::string_view text, char separator, std::size_t firstRowAt,
+            std::size_t rowsPerBlock, KvCellTable& block, std::vector<KvColumnTyper>& typers) {
+    std::size_t stale = 0;
+    for (const KvColumnTyper& typer : typers) {
+        stale = std::max(stale, typer.StaleRows());
+    }
+    Scanner scanner(file, text, separator, block.arena, firstRowAt);
+    for (std::size_t row = 0; row < stale && ReadBlock(scanner, block, rowsPerBlock, row) > 0;
+         row += block.rows) {
+        for (std::size_t c = 0; c < typers.size(); ++c) {
+            const std::size_t end = typers[c].StaleRows();
+            if (row < end) {
+                typers[c].Refill(
+                    row, std::span(block.columns[c]).first(std::min(block.rows, end - row)));
+            }
+        }
     }
 }
 
 } // namespace
 
-KvCellTable KvDelimitedReader::Read(const std::string& file, std::string_view text,
-                                    char separator) {
-    KvCellTable table;
-    Scanner scanner(file, text, separator, table.arena);
+KvLoadedTable KvDelimitedReader::Read(const std::string& file, std::string_view text,
+                                      char separator, std::size_t blockCells) {
+    KvCellTable block;
+    Scanner scanner(file, text, separator, block.arena);
     if (text.empty()) {
         scanner.Fail(0, KvFileProblem::EmptyFile);
     }
-    ReadHeader(scanner, table);
+    std::vector<std::string> names = ReadHeader(scanner);
+    const std::size_t width = names.size();
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, blockCells / width);
     const std::size_t firstRowAt = scanner.Offset();
-    constexpr int kSampleRows = 1000;
-    while (scanner.SkipBlankLines()) {
-        if (table.rows == INT_MAX) {
-            scanner.Fail(scanner.Offset(), KvFileProblem::TooManyRows);
+    block.columns.resize(width);
+    std::vector<KvColumnTyper> typers(width);
+    constexpr std::size_t kSampleRows = 1000;
+    std::size_t rows = 0;
+    bool reserved = false;
+    while (ReadBlock(scanner, block, rowsPerBlock, rows) > 0) {
+        for (std::size_t c = 0; c < width; ++c) {
+            typers[c].Add(rows, block.columns[c]);
         }
-        ReadRow(scanner, table);
-        ++table.rows;
-        if (table.rows == kSampleRows) {
-            ReserveAfterSample(scanner, firstRowAt, text.size(), table);
+        rows += block.rows;
+        if (!reserved && rows >= kSampleRows) {
+            const std::size_t expected =
+                ExpectedRows(rows, firstRowAt, scanner.Offset(), text.size());
+            for (KvColumnTyper& typer : typers) {
+                typer.Reserve(expected);
+            }
+            reserved = true;
         }
+    }
+    Refill(file, text, separator, firstRowAt, rowsPerBlock, block, typers);
+    KvLoadedTable table;
+    table.rows = static_cast<int>(rows);
+    table.columns.reserve(width);
+    for (std::size_t c = 0; c < width; ++c) {
+        table.columns.push_back(typers[c].Finish(std::move(names[c]), rows));
     }
     return table;
 }

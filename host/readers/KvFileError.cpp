@@ -37,9 +37,9 @@ constexpr ProblemText kProblems[] = {
     {8332, "?the string that opens here has no closing quote"},
     {8333, "?text after the end of the data"},
     {8334, "?the key \"%1%\" appears twice in one record"},
+    {8511, "?the records have more than %1% different keys"},
 };
-static_assert(std::size(kProblems) ==
-              static_cast<std::size_t>(KvFileProblem::JsonDuplicateKey) + 1);
+static_assert(std::size(kProblems) == static_cast<std::size_t>(KvFileProblem::JsonTooManyKeys) + 1);
 
 } // namespace
 
@@ -77,11 +77,6 @@ KvError KvFileError::Malformed(const std::string& file, std::string_view text, s
     return KvError::FromResource(8302, "?%1%, line %2%, column %3%: %4%", kMalformed,
                                  {file, std::int64_t{at.line}, std::int64_t{at.column},
                                   ProblemText(problem, problemValues)});
-}
-
-KvError KvFileError::CannotRead(const std::string& file, const std::string& reason) {
-    return KvError::FromResource(8300, "?Cannot read the file %1%: %2%", kCannotRead,
-                                 {file, reason});
 }
 
 KvError KvFileError::UnknownFormat(const std::string& file) {

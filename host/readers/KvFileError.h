@@ -1,5 +1,6 @@
-// The errors of reading a data file: the file cannot be read, its name gives no known format,
-// or its content is malformed at a line and column. Every text has a resource number.
+// The errors of reading a data file: its name gives no known format, or its content is
+// malformed at a line and column. Every text has a resource number. (A file that cannot be
+// opened or read is KvInputFile's error.)
 #pragma once
 
 #include "host/base/KvError.h"
@@ -33,12 +34,12 @@ enum class KvFileProblem {
     JsonUnterminatedString,
     JsonTrailingText,
     JsonDuplicateKey, // value: the key
+    JsonTooManyKeys,  // value: the limit
 };
 
 class KvFileError {
 public:
     // Codes of the errors below.
-    static constexpr const char* kCannotRead = "FRED";
     static constexpr const char* kUnknownFormat = "FEXT";
     static constexpr const char* kMalformed = "FSYN";
 
@@ -53,8 +54,6 @@ public:
     // "<file>, line <l>, column <c>: <what is wrong>"; values: file, line, column, what.
     static KvError Malformed(const std::string& file, std::string_view text, std::size_t offset,
                              KvFileProblem problem, KvValueList problemValues = {});
-    // values: file, the system's reason.
-    static KvError CannotRead(const std::string& file, const std::string& reason);
     // values: file.
     static KvError UnknownFormat(const std::string& file);
 

@@ -1,8 +1,11 @@
 #include "host/readers/KvJsonReader.h"
 
 #include "host/readers/KvColumnNamer.h"
+#include "host/readers/KvColumnTyper.h"
 #include "host/readers/KvFileError.h"
+#include "host/readers/KvTextArena.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +55,41 @@ std::size_t EncodeUtf8(std::uint32_t codePoint, char* out) {
     return 4;
 }
 
+// Parses the records and hands each member's value to the typer of its key's column. Only
+// typed values are kept, from a column's first present value on: a key first seen in a late
+// record costs no cells for the records before it.
 class Parser {
 public:
-    Parser(const std::string& file, std::string_view text, KvCellTable& table)
-        : file_(file), text_(text), table_(table) {}
+    Parser(const std::string& file, std::string_view text, std::size_t keyLimit)
+        : file_(file), text_(text), keyLimit_(keyLimit) {}
+
+    // Reads the whole text, then the records with stale rows again.
+    KvLoadedTable Table() {
+        Document();
+        const std::size_t rows = row_;
+        std::size_t stale = 0;
+        for (const KvColumnTyper& typer : typers_) {
+            stale = std::max(stale, typer.StaleRows());
+        }
+        if (stale > 0) {
+            refillRows_ = stale;
+            at_ = 0;
+            row_ = 0;
+            Document();
+        }
+        std::vector<std::string> names(keys_.begin(), keys_.end());
+        KvColumnNamer::MakeUnique(names);
+        KvLoadedTable table;
+        table.rows = static_cast<int>(rows);
+        table.columns.reserve(names.size());
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            table.columns.push_back(typers_[c].Finish(std::move(names[c]), rows));
+        }
+        return table;
+    }
+
+private:
+    static constexpr char kEnd = '\0'; // what Peek answers past the text, which holds no NUL
 
     void Document() {
         SkipSpace();
@@ -66,8 +100,8 @@ public:
         SkipSpace();
         if (Peek() == ']') {
             ++at_;
-        } else {
-            Records();
+        } else if (!Records()) {
+            return;
         }
         SkipSpace();
         if (at_ != text_.size()) {
@@ -75,8 +109,7 @@ public:
         }
     }
 
-private:
-    static constexpr char kEnd = '\0'; // what Peek answers past the text, which holds no NUL
+    bool Refilling() const { return refillRows_ > 0; }
 
     char Peek() const { return at_ < text_.size() ? text_[at_] : kEnd; }
 
@@ -94,18 +127,23 @@ private:
         throw KvFileError::Malformed(file_, text_, offset, problem, std::move(values));
     }
 
-    void Records() {
+    // Reads the records to the closing bracket; false when a refill stopped after the last
+    // stale row.
+    bool Records() {
         for (;;) {
-            if (table_.rows == INT_MAX) {
+            if (row_ == std::size_t{INT_MAX}) {
                 Fail(at_, KvFileProblem::TooManyRows);
             }
             Record();
-            ++table_.rows;
+            ++row_;
+            if (row_ == refillRows_) {
+                return false;
+            }
             SkipSpace();
             const char c = Peek();
             ++at_;
             if (c == ']') {
-                return;
+                return true;
             }
             if (c != ',') {
                 Fail(at_ - 1, KvFileProblem::JsonExpectCommaOrBracket);
@@ -126,7 +164,7 @@ private:
         } else {
             Members();
         }
-        PadRow();
+        nextColumn_ = 0;
     }
 
     void Members() {
@@ -135,7 +173,7 @@ private:
                 Fail(at_, KvFileProblem::JsonExpectKey);
             }
             const std::size_t keyAt = at_;
-            const std::string_view key = String();
+            const std::string_view key = String(keyBuffer_);
             SkipSpace();
             if (Peek() != ':') {
                 Fail(at_, KvFileProblem::JsonExpectColon);
@@ -164,7 +202,7 @@ private:
     std::string_view Value() {
         const char c = Peek();
         if (c == '"') {
-            return String();
+            return String(valueBuffer_);
         }
         if (c == '-' || IsDigit(c)) {
             return Number();
@@ -228,9 +266,9 @@ private:
         return at_ > start;
     }
 
-    // A string without escapes is a view of the text; one with escapes is decoded into the
-    // arena (never longer than its source).
-    std::string_view String() {
+    // A string without escapes is a view of the text; one with escapes is decoded into
+    // `buffer` (never longer than its source).
+    std::string_view String(std::string& buffer) {
         const std::size_t open = at_;
         const std::size_t first = open + 1;
         std::size_t i = first;
@@ -255,11 +293,12 @@ private:
         if (!escaped) {
             return text_.substr(first, i - first);
         }
-        return Decode(first, i);
+        return Decode(first, i, buffer);
     }
 
-    std::string_view Decode(std::size_t first, std::size_t end) {
-        char* const out = table_.arena.Allocate(end - first);
+    std::string_view Decode(std::size_t first, std::size_t end, std::string& buffer) {
+        buffer.resize(end - first);
+        char* const out = buffer.data();
         std::size_t length = 0;
         for (std::size_t i = first; i < end;) {
             const char c = text_[i];
@@ -342,62 +381,67 @@ private:
     }
 
     void Store(std::size_t keyAt, std::string_view key, std::string_view cell) {
-        const std::size_t column = ColumnOf(key);
-        std::vector<std::string_view>& cells = table_.columns[column];
-        const std::size_t row = static_cast<std::size_t>(table_.rows);
-        if (cells.size() > row) {
+        KvColumnTyper& typer = typers_[ColumnOf(keyAt, key)];
+        if (Refilling()) {
+            if (row_ < typer.StaleRows()) {
+                typer.Refill(row_, {&cell, 1});
+            }
+            return;
+        }
+        if (typer.Rows() > row_) {
             Fail(keyAt, KvFileProblem::JsonDuplicateKey, {std::string(key)});
         }
-        cells.push_back(cell);
+        typer.Add(row_, {&cell, 1});
     }
 
     // Records mostly list their keys in the same order, so the key after the last one found
     // is tried before the map.
-    std::size_t ColumnOf(std::string_view key) {
+    std::size_t ColumnOf(std::size_t keyAt, std::string_view key) {
         std::size_t column = nextColumn_;
         if (column >= keys_.size() || keys_[column] != key) {
             const auto found = columnOfKey_.find(key);
-            if (found != columnOfKey_.end()) {
-                column = found->second;
-            } else {
-                column = keys_.size();
-                keys_.push_back(key);
-                columnOfKey_.emplace(key, column);
-                table_.names.emplace_back(key);
-                table_.columns.emplace_back(static_cast<std::size_t>(table_.rows));
-            }
+            column = found != columnOfKey_.end() ? found->second : AddColumn(keyAt, key);
         }
         nextColumn_ = column + 1;
         return column;
     }
 
-    void PadRow() {
-        const std::size_t rows = static_cast<std::size_t>(table_.rows) + 1;
-        for (std::vector<std::string_view>& cells : table_.columns) {
-            if (cells.size() < rows) {
-                cells.emplace_back();
-            }
+    std::size_t AddColumn(std::size_t keyAt, std::string_view key) {
+        if (keys_.size() == keyLimit_) {
+            Fail(keyAt, KvFileProblem::JsonTooManyKeys, {static_cast<std::int64_t>(keyLimit_)});
         }
-        nextColumn_ = 0;
+        // The key may lie in a buffer the next string overwrites.
+        char* const kept = keyText_.Allocate(key.size());
+        std::copy(key.begin(), key.end(), kept);
+        const std::size_t column = keys_.size();
+        keys_.emplace_back(kept, key.size());
+        columnOfKey_.emplace(keys_.back(), column);
+        typers_.emplace_back();
+        return column;
     }
 
     const std::string& file_;
     std::string_view text_;
-    KvCellTable& table_;
+    std::size_t keyLimit_;
     std::size_t at_ = 0;
+    std::size_t row_ = 0;
+    // While the records are read again for the stale rows: how many to read.
+    std::size_t refillRows_ = 0;
+    std::string keyBuffer_;
+    std::string valueBuffer_;
+    KvTextArena keyText_;
     std::vector<std::string_view> keys_;
     std::unordered_map<std::string_view, std::size_t> columnOfKey_;
+    std::vector<KvColumnTyper> typers_;
     std::size_t nextColumn_ = 0;
 };
 
 } // namespace
 
-KvCellTable KvJsonReader::Read(const std::string& file, std::string_view text) {
-    KvCellTable table;
+KvLoadedTable KvJsonReader::Read(const std::string& file, std::string_view text,
+                                 std::size_t keyLimit) {
     if (text.empty()) {
         throw KvFileError::Malformed(file, text, 0, KvFileProblem::EmptyFile);
     }
-    Parser(file, text, table).Document();
-    KvColumnNamer::MakeUnique(table.names);
-    return table;
+    return Parser(file, text, keyLimit).Table();
 }

@@ -18,3 +18,9 @@ char* KvTextArena::Allocate(std::size_t size) {
     left_ -= size;
     return at;
 }
+
+void KvTextArena::Clear() noexcept {
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+}

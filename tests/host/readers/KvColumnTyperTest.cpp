@@ -1,11 +1,15 @@
 #include "host/readers/KvColumnTyper.h"
 
 #include "host/base/KvDate.h"
+#include "tests/host/readers/LoaderTestSupport.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -169,6 +173,127 @@ TEST(KvColumnTyper, AVeryLongFractionOfASecondStaysFinite) {
     const std::optional<double> seconds = KvColumnTyper::ParseDateTime(cell);
     ASSERT_TRUE(seconds);
     EXPECT_NEAR(*seconds, 1.0, 1e-6);
+}
+
+// The plain way: try each type on the whole column in turn. Adding cells in blocks, with
+// rows skipped and stale rows handed again, must type every column exactly as this does.
+template <typename T, typename Parse>
+bool PlainFill(std::span<const std::string_view> cells, std::vector<T>& values, T missing,
+               bool& anyPresent, Parse parse) {
+    values.assign(cells.size(), missing);
+    anyPresent = false;
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        if (KvColumnTyper::IsMissing(cells[row])) {
+            continue;
+        }
+        const std::optional<T> value = parse(cells[row]);
+        if (!value) {
+            values.clear();
+            return false;
+        }
+        values[row] = *value;
+        anyPresent = true;
+    }
+    return true;
+}
+
+KvLoadedColumn PlainType(std::span<const std::string_view> cells) {
+    KvLoadedColumn column;
+    column.name = "c";
+    bool anyPresent = false;
+    if (PlainFill(cells, column.integers, INT_MIN, anyPresent, KvColumnTyper::ParseInteger)) {
+        column.type = KvDatatypeInteger;
+    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseReal)) {
+        column.type = KvDatatypeReal;
+    } else if (PlainFill(cells, column.days, INT_MIN, anyPresent, KvColumnTyper::ParseDate)) {
+        column.type = KvDatatypeDate;
+    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseDateTime)) {
+        column.type = KvDatatypeReal;
+        column.isDateTime = true;
+    } else {
+        anyPresent = false;
+    }
+    if (!anyPresent) {
+        column = KvLoadedColumn{};
+        column.name = "c";
+        for (const std::string_view cell : cells) {
+            if (KvColumnTyper::IsMissing(cell)) {
+                column.textOffsets.push_back(-1);
+            } else {
+                column.textOffsets.push_back(static_cast<std::int64_t>(column.text.size()));
+                column.text.append(cell).push_back('\0');
+            }
+        }
+    }
+    return column;
+}
+
+// Adds the cells in blocks of random sizes, skipping runs of missing cells now and then the
+// way JSON records leave keys out, reserves room on the way, then hands the stale rows again
+// in random pieces, last piece first.
+KvLoadedColumn TypeInPieces(std::span<const std::string_view> cells, std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> piece(1, 6);
+    KvColumnTyper typer;
+    std::size_t row = 0;
+    while (row < cells.size()) {
+        const std::size_t n = std::min(piece(random), cells.size() - row);
+        const auto block = cells.subspan(row, n);
+        if (std::all_of(block.begin(), block.end(), KvColumnTyper::IsMissing) && n % 2 == 0) {
+            row += n;
+            continue;
+        }
+        typer.Add(row, block);
+        row += n;
+        if (n == 3) {
+            typer.Reserve(cells.size());
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> stale;
+    for (std::size_t from = 0; from < typer.StaleRows(); from += 4) {
+        stale.emplace_back(from, std::min<std::size_t>(4, typer.StaleRows() - from));
+    }
+    for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+        typer.Refill(it->first, cells.subspan(it->first, it->second));
+    }
+    return typer.Finish("c", cells.size());
+}
+
+TEST(KvColumnTyper, TypingInPiecesGivesThePlainWaysColumn) {
+    // Kinds of cells, each column mostly of one kind with a few of another anywhere.
+    const std::vector<std::vector<std::string_view>> kinds = {
+        {"1", "-0", "007", " 4 ", "2147483647", "-00", "+0"},
+        {"2.5", "-0.0", "1e3", "-2147483648", "5.", "1e-400"},
+        {"2020-01-01", "2024-02-29", " 1969-12-31 "},
+        {"2020-01-01T10:00", "2020-01-01 00:00:00.5Z", "1970-01-01T00:00"},
+        {"x", "inf", "1,5", "2023-02-29", "\"q\""},
+        {"", "NA", " ", "null", "NaN", "#N/A"},
+    };
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<std::size_t> kindOf(0, kinds.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t main = kindOf(random);
+        const std::size_t other = kindOf(random);
+        const int otherShare = round % 3 == 0 ? 0 : 1 + round % 7;
+        std::vector<std::string_view> cells(static_cast<std::size_t>(round % 40));
+        for (std::string_view& cell : cells) {
+            const auto& kind = kinds[percent(random) < otherShare ? other : main];
+            cell = kind[std::uniform_int_distribution<std::size_t>(0, kind.size() - 1)(random)];
+        }
+        SCOPED_TRACE(testing::PrintToString(cells));
+        const auto table = [&cells](KvLoadedColumn column) {
+            KvLoadedTable one;
+            one.rows = static_cast<int>(cells.size());
+            one.columns.push_back(std::move(column));
+            return one;
+        };
+        const KvLoadedTable expected = table(PlainType(cells));
+        loader_test::ExpectSameTable(table(TypeInPieces(cells, random)), expected);
+        loader_test::ExpectSameTable(table(KvColumnTyper::Type("c", cells)), expected);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 } // namespace

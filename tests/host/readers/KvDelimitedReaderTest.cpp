@@ -2,6 +2,7 @@
 
 #include "host/base/KvError.h"
 #include "host/readers/KvFileError.h"
+#include "tests/host/readers/LoaderTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,17 +15,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // The header and then every row, as texts.
 Rows Scan(std::string_view text, char separator = ',') {
-    const KvCellTable table = KvDelimitedReader::Read("t.csv", text, separator);
-    Rows rows;
-    rows.emplace_back(table.names.begin(), table.names.end());
-    for (int row = 0; row < table.rows; ++row) {
-        std::vector<std::string> cells;
-        for (const auto& column : table.columns) {
-            cells.emplace_back(column[static_cast<std::size_t>(row)]);
-        }
-        rows.push_back(cells);
-    }
-    return rows;
+    return loader_test::Cells(KvDelimitedReader::Read("t.csv", text, separator));
 }
 
 struct ScanCase {
@@ -68,11 +59,30 @@ TEST(KvDelimitedReader, TabSeparated) {
     EXPECT_EQ(Scan("a\tb\n1,5\t\"x\ty\"\n", '\t'), (Rows{{"a", "b"}, {"1,5", "x\ty"}}));
 }
 
-TEST(KvDelimitedReader, CellsWithoutDoubledQuotesViewTheText) {
-    const std::string text = "a,b\n\"x\",y\n";
-    const KvCellTable table = KvDelimitedReader::Read("t.csv", text, ',');
-    EXPECT_EQ(table.columns[0][0].data(), text.data() + 5);
-    EXPECT_EQ(table.columns[1][0].data(), text.data() + 8);
+// Blocks of one row each against one block for the whole text: the table is the same to the
+// bit, however late a column turns from numbers or dates to strings.
+TEST(KvDelimitedReader, BlocksOfAnySizeReadTheSameTable) {
+    const std::string texts[] = {
+        "n,x,d,s\n1,2,2020-01-01,a\n-0,3,,\"b\"\"c\"\n4,-0,2020-01-02T10:00,5\n"
+        "0.5,x,2020-01-03,\"q,\nr\"\n,7,y,\n",
+        "a,b,a\r\n\r\nNA,1,2\r\n-0,,3\r\n\"x\"\"\",4,5\r\n",
+        "p\n1\n2\n3\n4\n5\n6\n7\n8\nnine\n",
+        "q,r\n,\n\"\",NA\n2020-02-29,1e3\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const KvLoadedTable whole = KvDelimitedReader::Read("t.csv", text, ',');
+        for (std::size_t cells : {std::size_t{1}, std::size_t{5}, std::size_t{7}}) {
+            loader_test::ExpectSameTable(KvDelimitedReader::Read("t.csv", text, ',', cells), whole);
+        }
+    }
+    const KvLoadedTable table = KvDelimitedReader::Read("t.csv", texts[0], ',', 1);
+    EXPECT_EQ(loader_test::Cells(table), (Rows{{"n", "x", "d", "s"},
+                                               {"1", "2", "2020-01-01", "a"},
+                                               {"-0", "3", "", "b\"c"},
+                                               {"4", "-0", "2020-01-02T10:00", "5"},
+                                               {"0.5", "x", "2020-01-03", "q,\nr"},
+                                               {"", "7", "y", ""}}));
 }
 
 struct ErrorCase {

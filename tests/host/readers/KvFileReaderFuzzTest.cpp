@@ -1,6 +1,7 @@
 // Random and damaged input must either load into a consistent table or fail with KvError.
 #include "host/base/KvError.h"
 #include "host/readers/KvFileReader.h"
+#include "tests/host/readers/TableCheck.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -18,36 +19,9 @@ const std::string kCsv = "\xEF\xBB\xBF"
 const std::string kJson = "[{\"id\": 1, \"x\": -2.5e-3, \"s\": \"q\\\"\\u00e9\\ud83d\\ude00\"},\n"
                           " {\"b\": true, \"id\": null, \"d\": \"2020-02-29\"}, {}]";
 
-// Every column has one value per row, in the vector its type names; texts lie inside `text`
-// and end in its 0 bytes.
-void ExpectConsistent(const KvLoadedTable& table) {
-    const auto rows = static_cast<std::size_t>(table.rows);
-    for (const KvLoadedColumn& column : table.columns) {
-        switch (column.type) {
-        case KvDatatypeInteger:
-            EXPECT_EQ(column.integers.size(), rows);
-            break;
-        case KvDatatypeReal:
-            EXPECT_EQ(column.reals.size(), rows);
-            break;
-        case KvDatatypeDate:
-            EXPECT_EQ(column.days.size(), rows);
-            break;
-        default:
-            ASSERT_EQ(column.type, KvDatatypeString);
-            ASSERT_EQ(column.textOffsets.size(), rows);
-            for (std::int64_t offset : column.textOffsets) {
-                ASSERT_LT(offset, static_cast<std::int64_t>(column.text.size()));
-                ASSERT_GE(offset, -1);
-            }
-            EXPECT_TRUE(column.text.empty() || column.text.back() == '\0');
-        }
-    }
-}
-
 void LoadsOrFails(std::string_view text, KvFileFormat format) {
     try {
-        ExpectConsistent(KvFileReader::ReadText("fuzz", text, format));
+        EXPECT_EQ(table_check::Fault(KvFileReader::ReadText("fuzz", text, format)), "");
     } catch (const KvError& e) {
         EXPECT_FALSE(e.Message().empty());
     } catch (const std::exception& e) {

@@ -175,7 +175,7 @@ TEST(KvFileReader, FailuresNameTheFile) {
         KvFileReader::Read(folder.Path("absent.csv"));
         FAIL();
     } catch (const KvError& e) {
-        EXPECT_EQ(e.Code(), KvFileError::kCannotRead);
+        EXPECT_EQ(e.Code(), "File");
         EXPECT_NE(e.Message().find("absent.csv"), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find("No such file"), std::string::npos) << e.Message();
     }
@@ -184,7 +184,7 @@ TEST(KvFileReader, FailuresNameTheFile) {
         KvFileReader::Read(folder.Path("dir.csv"));
         FAIL();
     } catch (const KvError& e) {
-        EXPECT_EQ(e.Code(), KvFileError::kCannotRead);
+        EXPECT_EQ(e.Code(), "File");
     }
     try {
         KvFileReader::Read(folder.Write("data.xls", "a\n1\n"));

@@ -2,9 +2,13 @@
 
 #include "host/base/KvError.h"
 #include "host/readers/KvFileError.h"
+#include "tests/host/readers/LoaderTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +19,13 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows Scan(std::string_view text) {
-    const KvCellTable table = KvJsonReader::Read("t.json", text);
-    Rows rows;
-    rows.emplace_back(table.names.begin(), table.names.end());
-    for (int row = 0; row < table.rows; ++row) {
-        std::vector<std::string> cells;
-        for (const auto& column : table.columns) {
-            const std::string_view cell = column.at(static_cast<std::size_t>(row));
-            cells.emplace_back(cell.empty() ? std::string_view("<missing>") : cell);
+    Rows rows = loader_test::Cells(KvJsonReader::Read("t.json", text));
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        for (std::string& cell : rows[row]) {
+            if (cell.empty()) {
+                cell = "<missing>";
+            }
         }
-        rows.push_back(cells);
     }
     return rows;
 }
@@ -34,7 +35,7 @@ TEST(KvJsonReader, ColumnsAreTheUnionOfKeysInFirstSeenOrder) {
         Scan(R"([{"a": 1, "b": "x"}, {"c": true, "a": -2.5e3}, {}, {"b": null, "c": false}])"),
         (Rows{{"a", "b", "c"},
               {"1", "x", "<missing>"},
-              {"-2.5e3", "<missing>", "1"},
+              {"-2500", "<missing>", "1"},
               {"<missing>", "<missing>", "<missing>"},
               {"<missing>", "<missing>", "0"}}));
 }
@@ -54,6 +55,114 @@ TEST(KvJsonReader, DecodesStringEscapes) {
 
 TEST(KvJsonReader, EmptyKeyGetsAMadeUpName) {
     EXPECT_EQ(Scan(R"([{"": 1, "column1": 2}])"), (Rows{{"column2", "column1"}, {"1", "2"}}));
+}
+
+// Records that leave keys out, keys first seen late, columns that turn to strings in a late
+// record: the table is the one the same data gives as delimited text, with a missing cell for
+// each key a record leaves out.
+TEST(KvJsonReader, ReadsTheTableTheSameDataGivesAsDelimitedText) {
+    struct Value {
+        const char* json;
+        const char* csv;
+    };
+    // Each column draws its values from one family, and now and then from any.
+    const std::vector<std::vector<Value>> families = {
+        {{"1", "1"}, {"-0", "-0"}, {"true", "1"}, {"false", "0"}, {"null", "NA"}, {"\"7\"", "7"}},
+        {{"2.5", "2.5"}, {"1e3", "1e3"}, {"-0", "-0"}, {"-0.0", "-0.0"}, {"null", "NA"}},
+        {{"\"2020-01-02\"", "2020-01-02"},
+         {"\"2020-01-02T03:04\"", "2020-01-02T03:04"},
+         {"\"NA\"", "NA"}},
+        {{"\"x\"", "x"},
+         {"\"say \\\"hi\\\"\"", "\"say \"\"hi\"\"\""},
+         {"\"a,b\"", "\"a,b\""},
+         {"\"\\u00e9\\n\"", "\"\xC3\xA9\n\""}},
+    };
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const auto pick = [&random](const std::vector<Value>& family) {
+        return family[std::uniform_int_distribution<std::size_t>(0, family.size() - 1)(random)];
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t keys = 1 + static_cast<std::size_t>(round % 9);
+        std::vector<std::size_t> familyOf(keys);
+        for (std::size_t& family : familyOf) {
+            family = std::uniform_int_distribution<std::size_t>(0, families.size() - 1)(random);
+        }
+        const int present = 20 + round % 80;
+        std::vector<std::size_t> order; // of the keys, as they first appear
+        std::vector<std::vector<std::optional<Value>>> records(
+            static_cast<std::size_t>(1 + round % 25));
+        std::string json = "[";
+        for (auto& record : records) {
+            record.resize(keys);
+            json += json.size() > 1 ? ",\n{" : "{";
+            std::vector<std::size_t> members(keys);
+            std::iota(members.begin(), members.end(), 0);
+            std::shuffle(members.begin(), members.end(), random);
+            bool first = true;
+            for (const std::size_t key : members) {
+                if (percent(random) >= present) {
+                    continue;
+                }
+                const bool intruder = percent(random) < 3;
+                record[key] = pick(families[intruder ? families.size() - 1 : familyOf[key]]);
+                if (std::find(order.begin(), order.end(), key) == order.end()) {
+                    order.push_back(key);
+                }
+                json +=
+                    (first ? "\"k" : ", \"k") + std::to_string(key) + "\": " + record[key]->json;
+                first = false;
+            }
+            json += "}";
+        }
+        json += "]";
+        if (order.empty()) {
+            continue;
+        }
+        std::string csv;
+        for (const std::size_t key : order) {
+            csv += (csv.empty() ? "k" : ",k") + std::to_string(key);
+        }
+        for (const auto& record : records) {
+            csv += "\n";
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                csv += i > 0 ? "," : "";
+                csv += record[order[i]] ? record[order[i]]->csv : "NA";
+            }
+        }
+        SCOPED_TRACE(json);
+        loader_test::ExpectSameTable(loader_test::Json(json), loader_test::Csv(csv));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Each record a key of its own: every key is a column with a cell for every record, so the
+// table would grow with the square of the file.
+TEST(KvJsonReader, RefusesMoreDifferentKeysThanItsLimitAtTheFirstKeyPastIt) {
+    std::string text = "[";
+    for (int key = 0; key < 30000; ++key) {
+        text += (key > 0 ? ",\n{\"key" : "{\"key") + std::to_string(key) + "\": 1}";
+    }
+    text += "]";
+    try {
+        KvJsonReader::Read("many.json", text);
+        FAIL() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Code(), KvFileError::kMalformed);
+        EXPECT_EQ(e.Message(), "?many.json, line 10001, column 2: ?the records have more than "
+                               "10000 different keys");
+    }
+    const std::string three = R"([{"a": 1, "b": 2}, {"c": 3, "a": 4}, {"b": 5}])";
+    EXPECT_EQ(KvJsonReader::Read("t.json", three, 3).columns.size(), 3u);
+    try {
+        KvJsonReader::Read("t.json", three, 2);
+        FAIL() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Message(),
+                  "?t.json, line 1, column 21: ?the records have more than 2 different keys");
+    }
 }
 
 struct ErrorCase {

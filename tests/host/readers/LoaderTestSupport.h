@@ -1,9 +1,14 @@
 // Helpers shared by the file-reader tests: reading text, looking at cells, catching errors.
 #pragma once
 
+#include "host/base/KvDate.h"
 #include "host/base/KvError.h"
 #include "host/readers/KvFileReader.h"
+#include "tests/host/readers/TableCheck.h"
 
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -26,6 +31,47 @@ inline std::optional<std::string> Text(const KvLoadedColumn& column, int row) {
         return std::nullopt;
     }
     return std::string(column.text.c_str() + offset);
+}
+
+// The cell of `row` as text: a string as it is, a number in its shortest form, a date as
+// yyyy-mm-dd; "" when it is missing.
+inline std::string CellText(const KvLoadedColumn& column, int row) {
+    const auto at = static_cast<std::size_t>(row);
+    char buffer[32];
+    switch (column.type) {
+    case KvDatatypeInteger:
+        return column.integers.at(at) == INT_MIN ? "" : std::to_string(column.integers[at]);
+    case KvDatatypeReal:
+        if (column.reals.at(at) == -DBL_MAX) {
+            return "";
+        }
+        return std::string(buffer,
+                           std::to_chars(buffer, buffer + sizeof buffer, column.reals[at]).ptr);
+    case KvDatatypeDate:
+        return column.days.at(at) == INT_MIN ? "" : KvDate(column.days[at]).ToIso();
+    default:
+        return Text(column, row).value_or("");
+    }
+}
+
+// The names, then every row's cells as texts.
+inline std::vector<std::vector<std::string>> Cells(const KvLoadedTable& table) {
+    std::vector<std::vector<std::string>> rows(1);
+    for (const KvLoadedColumn& column : table.columns) {
+        rows[0].push_back(column.name);
+    }
+    for (int row = 0; row < table.rows; ++row) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (const KvLoadedColumn& column : table.columns) {
+            cells.push_back(CellText(column, row));
+        }
+    }
+    return rows;
+}
+
+// Whether two tables are the same to the bit: names, types and every value.
+inline void ExpectSameTable(const KvLoadedTable& a, const KvLoadedTable& b) {
+    ASSERT_EQ(table_check::Difference(a, b), "");
 }
 
 struct Failure {

@@ -97,7 +97,6 @@ constexpr Literal kLiterals[] = {
     {8112, "?Clustering Rows"},
     {8113, "?Setting up"},
     {8114, "?Pass %1% of %2%"},
-    {8300, "?Cannot read the file %1%: %2%"},
     {8301, "?The file %1% has no known data format (.csv, .tsv, .tab, .txt or .json)"},
     {8302, "?%1%, line %2%, column %3%: %4%"},
     {8310, "?the file is empty"},
@@ -150,6 +149,8 @@ constexpr Literal kLiterals[] = {
     {8502, "?Cannot read the %1% %2%: %3%"},
     {8503, "?The %1% %2% is %3%, not a file"},
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
+    {8510, "?Cannot load %1%: a table named %2% is already loaded from %3%"},
+    {8511, "?the records have more than %1% different keys"},
     {8540, "?it is not a compound file (it lacks the signature)"},
     {8541, "?its sectors of 2^%1% bytes and mini sectors of 2^%2% bytes are not sizes a "
            "compound file has"},
