@@ -46,7 +46,8 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread-tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
 
-# The persistence fuzzers, built with clang in build-fuzz/, about 20 seconds each.
+# The fuzzers (persistence, readers, script values), built with clang in build-fuzz/, about 20
+# seconds each.
 fuzz-smoke: deps
 	JOBS=$(JOBS) scripts/fuzz-smoke
 
