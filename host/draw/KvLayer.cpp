@@ -54,20 +54,9 @@ void KvLayer::Draw(KvWindow& window, const std::function<void()>& draw) {
     }
     const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface_),
                                                                 &cairo_destroy);
-    KvCanvas* outer = window.Canvas();
     {
         KvCairoCanvas canvas(cr.get(), image_.width, image_.height);
-        struct Session {
-            KvWindow& window;
-            KvCanvas* outer;
-            ~Session() {
-                window.EndDraw();
-                if (outer != nullptr) {
-                    window.BeginDraw(*outer);
-                }
-            }
-        } session{window, outer};
-        window.BeginDraw(canvas);
+        const KvWindow::DrawingOn session(window, canvas);
         draw();
     }
     cairo_surface_flush(surface_);

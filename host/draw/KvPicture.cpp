@@ -29,22 +29,11 @@ void CheckSize(int width, int height) {
 void DrawOn(cairo_surface_t* surface, KvWindow& window, int width, int height,
             const KvPicture::DrawFunction& draw) {
     ContextPtr cr(cairo_create(surface), &cairo_destroy);
-    KvCanvas* outer = window.Canvas();
     {
         KvCairoCanvas canvas(cr.get(), width, height);
-        struct Session {
-            KvWindow& window;
-            KvCanvas* outer;
-            ~Session() {
-                window.EndDraw();
-                if (outer != nullptr) {
-                    window.BeginDraw(*outer);
-                }
-            }
-        } session{window, outer};
         const KvColor pen = window.ForeColor();
         const double alpha = window.ForeAlpha();
-        window.BeginDraw(canvas);
+        const KvWindow::DrawingOn session(window, canvas);
         window.ForeColor(window.BackColor());
         window.FillRect(0, 0, width, height);
         window.ForeColor(pen, alpha);

@@ -31,6 +31,26 @@ public:
     // gets the window's colour, line width and clip-free state.
     void BeginDraw(KvCanvas& canvas);
     void EndDraw();
+    // A drawing session on `canvas` for as long as it lives; the canvas drawn on before (a
+    // picture taken while the window paints) comes back at its end.
+    class DrawingOn {
+    public:
+        DrawingOn(KvWindow& window, KvCanvas& canvas) : window_(window), outer_(window.Canvas()) {
+            window.BeginDraw(canvas);
+        }
+        DrawingOn(const DrawingOn&) = delete;
+        DrawingOn& operator=(const DrawingOn&) = delete;
+        ~DrawingOn() {
+            window_.EndDraw();
+            if (outer_ != nullptr) {
+                window_.BeginDraw(*outer_);
+            }
+        }
+
+    private:
+        KvWindow& window_;
+        KvCanvas* outer_;
+    };
     KvCanvas* Canvas() const noexcept { return canvas_; }
     // Answers WM_PAINT: paints the window's dirty area through `draw` (given that area in
     // client coordinates) on a canvas over the window's surface. False when the window has
