@@ -55,9 +55,9 @@ void CKvBaseCOM::applyKept(KvBaseView& view) {
             m_initialParams[e->name] = view.GetParameter(e->name);
         }
     }
-    for (const auto& [name, value] : m_keptParams) {
-        if (view.FindParameter(name) != nullptr) {
-            applyOrKeepOwn([&] { view.SetParameter(name, value); });
+    for (const auto& kept : m_keptParams) {
+        if (view.FindParameter(kept.first) != nullptr) {
+            applyOrKeepOwn([&] { view.SetParameter(kept.first, kept.second); });
         }
     }
     for (const PendingSlot& slot : m_keptSlots) {
