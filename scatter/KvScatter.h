@@ -6,7 +6,8 @@
 // types to stand beside the other views; the scatter plot uses the double by double form.
 //
 // Contents: construction; parameters; data model and ranges; jitter; trends; drawing;
-// pointing and selection; menus, keys and commands; notices and data slots.
+// pointing and selection; menus, keys and commands (in KvScatterCommands.cpp); notices and
+// data slots.
 #pragma once
 
 #include "containers/KvAutoVector.h"
@@ -42,6 +43,9 @@ public:
     int HelpID(int x, int y) override;
 
     // ---- Parameters ----
+
+    // The largest automatic point size, in device units.
+    static constexpr int kMaxPointPixels = 40;
 
     static constexpr const char* Param_ShowUnselected = "Show Unselected";
     static constexpr const char* Param_HighlightedSize = "Highlighted Size";

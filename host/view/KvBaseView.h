@@ -12,7 +12,7 @@
 // selection change costs the data alone. The picture is the one DrawView draws.
 //
 // Contents: construction and identity; layout and axes; painting; notices and parameters;
-// pointing; selection; zoom and pan; input; menus and commands.
+// pointing; selection; zoom and pan; input (in KvBaseViewInput.cpp); menus and commands.
 #pragma once
 
 #include "host/base/KvCharStar.h"
