@@ -48,9 +48,14 @@ bool KvControlWindow::route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return control_.OnUser(message, wParam, lParam);
     case WM_ERASEBKGND:
         return control_.OnEraseBkgnd(result);
-    case WM_SIZE:
-        return control_.OnResize(LOWORD(static_cast<std::uintptr_t>(lParam)),
-                                 HIWORD(static_cast<std::uintptr_t>(lParam)));
+    case WM_SIZE: {
+        const int width = LOWORD(static_cast<std::uintptr_t>(lParam));
+        const int height = HIWORD(static_cast<std::uintptr_t>(lParam));
+        if (inPlace_ != nullptr && inPlace_->ExtentFollowsWindow({width, height})) {
+            control_.SetDirty(true);
+        }
+        return control_.OnResize(width, height);
+    }
     case WM_DESTROY:
         if (hwnd == hwnd_) {
             hwnd_ = nullptr;

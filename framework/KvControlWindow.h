@@ -7,7 +7,8 @@
 //   WM_KEYDOWN, WM_KEYUP           OnKeyDown, OnKeyUp
 //   WM_USER                        OnUser (the control's menu items 1801 ... 1849)
 //   WM_LBUTTONDOWN, WM_RBUTTONDOWN OnUser with the message
-//   WM_ERASEBKGND, WM_SIZE, WM_DESTROY  OnEraseBkgnd, OnResize, OnDestroy
+//   WM_SIZE                        the OLE part's extent follows the window, then OnResize
+//   WM_ERASEBKGND, WM_DESTROY      OnEraseBkgnd, OnDestroy
 //   the three palette messages     OnPalette
 //   any other message up to WM_USER, and those above left unhandled: OnMsg
 //   messages above WM_USER        default processing

@@ -260,7 +260,9 @@ public:
 
     // ---- Files, data browser and help ----
 
-    // The files this control loaded, as it was given them, in load order.
+    // The files this control loaded, as it was given them, in load order, then the file of
+    // each table the control shows or colours by that none of them loaded (a table the host
+    // loaded), so that a saved control brings its data back.
     HRESULT get_Files(BSTR* files);
     // Loads each listed file into the pool (KvParseArgs form) and adds the new names to the
     // list; the first failure stops the load and is reported, files loaded before it stay
@@ -353,6 +355,9 @@ public:
     static std::span<const DispatchBinding> View4Bindings();
     // The members of IKv3D, IKv3DLighting and IKvCalculatedMeasure, bound to the 3D store.
     static std::span<const DispatchBinding> Store3DBindings();
+    // The settings of the base a control saves after its property map: selection, colours,
+    // indication and labels (KvPersistWalk's extension; version 1).
+    static KvPersistExtension GetPersistExtension();
 
     // ---- Window messages ----
 
@@ -433,6 +438,8 @@ private:
     KvTable* boundTable() const;
     HRESULT runOnTable(const char* name, int command);
     std::string resolveFile(const std::string& name) const;
+    std::vector<const KvTable*> usedTables() const;
+    std::vector<std::string> reportedFiles() const;
     void recolor();
 
     IKvView4* m_face;

@@ -133,3 +133,34 @@ std::span<const DispatchBinding> CKvBaseCOM::View4Bindings() {
 std::span<const DispatchBinding> CKvBaseCOM::Store3DBindings() {
     return kStore3D;
 }
+
+namespace {
+
+#define KV_SETTING(text, dispid, vartype)                                                          \
+    { u"" text, dispid, nullptr, vartype, nullptr, nullptr }
+
+// In the order of their puts on a load; an entry its control's map already has is skipped.
+constexpr ATL_PROPMAP_ENTRY kBaseSettings[] = {
+    KV_SETTING("SelectorShape", 257, VT_I4),      KV_SETTING("SelOpPrimary", 255, VT_I4),
+    KV_SETTING("SelOpSecondary", 256, VT_I4),     KV_SETTING("ForegroundColor", 85, VT_BSTR),
+    KV_SETTING("BackgroundColor", 86, VT_BSTR),   KV_SETTING("Background2Color", 87, VT_BSTR),
+    KV_SETTING("SelectedColor", 88, VT_BSTR),     KV_SETTING("UnselectedColor", 89, VT_BSTR),
+    KV_SETTING("OverlayColor", 90, VT_BSTR),      KV_SETTING("SelectorColor", 91, VT_BSTR),
+    KV_SETTING("LabelColor", 92, VT_BSTR),        KV_SETTING("OverplotColor", 232, VT_BSTR),
+    KV_SETTING("MissingColor", 233, VT_BSTR),     KV_SETTING("ShineColor", 260, VT_BSTR),
+    KV_SETTING("ShadowColor", 261, VT_BSTR),      KV_SETTING("BorderColor", 262, VT_BSTR),
+    KV_SETTING("GoalLineColor", 263, VT_BSTR),    KV_SETTING("MissingLabel", 325, VT_BSTR),
+    KV_SETTING("ShowMissing", 327, VT_BOOL),      KV_SETTING("HoverIndicate", 307, VT_BOOL),
+    KV_SETTING("HoverLocate", 308, VT_BOOL),      KV_SETTING("ContinuousIndicate", 112, VT_BOOL),
+    KV_SETTING("ContinuousLocate", 309, VT_BOOL), KV_SETTING("FlickerFreeDrawing", 310, VT_BOOL),
+    KV_SETTING("TableDeleteUI", 316, VT_BOOL),    KV_SETTING("GraphicsStyle", 326, VT_I4),
+    KV_SETTING("HelpFileName", 315, VT_BSTR),
+};
+
+#undef KV_SETTING
+
+} // namespace
+
+KvPersistExtension CKvBaseCOM::GetPersistExtension() {
+    return {u"BaseSettingsVersion", 1, kBaseSettings};
+}

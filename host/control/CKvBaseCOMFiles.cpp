@@ -5,6 +5,7 @@
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvSecretStore.h"
 #include "host/files/KvInputFile.h"
+#include "host/pool/KvTable.h"
 #include "host/text/KvParseArgs.h"
 
 #include <algorithm>
@@ -25,9 +26,40 @@ std::string CKvBaseCOM::resolveFile(const std::string& name) const {
     return m_untrusted ? KvDataFolder::Resolve(name) : name;
 }
 
+std::vector<const KvTable*> CKvBaseCOM::usedTables() const {
+    std::vector<const KvTable*> tables{boundTable()};
+    const std::vector<std::string> colorBy = KvParseArgs::SplitFields(m_colorBy);
+    for (std::size_t i = 0; i + 1 < colorBy.size(); i += 2) {
+        tables.push_back(m_pool->FindTable(colorBy[i]));
+    }
+    return tables;
+}
+
+std::vector<std::string> CKvBaseCOM::reportedFiles() const {
+    std::vector<std::string> files = m_files;
+    std::vector<const KvTable*> listed;
+    for (const std::string& name : m_files) {
+        try {
+            listed.push_back(m_pool->TableOfFile(resolveFile(name)));
+        } catch (const KvError&) {
+            // A name the data folder no longer resolves claims no table.
+        }
+    }
+    for (const KvTable* table : usedTables()) {
+        if (table != nullptr && !table->Path().empty() &&
+            std::find(listed.begin(), listed.end(), table) == listed.end()) {
+            files.push_back(table->Path());
+            listed.push_back(table);
+        }
+    }
+    return files;
+}
+
 HRESULT CKvBaseCOM::get_Files(BSTR* files) {
     return Guarded([&] {
-        return answer(m_files.empty() ? std::string() : KvParseArgs::CollectFields(m_files), files);
+        const std::vector<std::string> reported = reportedFiles();
+        return answer(reported.empty() ? std::string() : KvParseArgs::CollectFields(reported),
+                      files);
     });
 }
 

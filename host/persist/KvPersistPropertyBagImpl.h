@@ -21,15 +21,15 @@ public:
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override {
         const bool wasDirty = Control().m_bRequiresSave;
         HRESULT hr = KvIPersistPropertyBag_Load(T::GetPropertyMap(), Self(), Control().GetUnknown(),
-                                                bag, log);
+                                                bag, log, KvPersistExtensionOf<T>());
         Control().m_bRequiresSave = FAILED(hr) && wasDirty;
         return hr;
     }
     // Every property of the map is saved, whatever `saveAllProperties` says: a bag that
     // lacks one would leave a loading control at whatever value it had.
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL) override {
-        HRESULT hr =
-            KvIPersistPropertyBag_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(), bag);
+        HRESULT hr = KvIPersistPropertyBag_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(),
+                                                bag, KvPersistExtensionOf<T>());
         if (SUCCEEDED(hr) && clearDirty) {
             Control().m_bRequiresSave = false;
         }

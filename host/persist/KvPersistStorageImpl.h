@@ -27,14 +27,14 @@ public:
     // A failed load leaves the control as it was, dirty flag included.
     HRESULT Load(IStorage* storage) override {
         const bool wasDirty = Control().m_bRequiresSave;
-        HRESULT hr =
-            KvIPersistStorage_Load(T::GetPropertyMap(), Self(), Control().GetUnknown(), storage);
+        HRESULT hr = KvIPersistStorage_Load(T::GetPropertyMap(), Self(), Control().GetUnknown(),
+                                            storage, KvPersistExtensionOf<T>());
         Control().m_bRequiresSave = FAILED(hr) && wasDirty;
         return hr;
     }
     HRESULT Save(IStorage* storage, BOOL sameAsLoad) override {
-        HRESULT hr =
-            KvIPersistStorage_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(), storage);
+        HRESULT hr = KvIPersistStorage_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(),
+                                            storage, KvPersistExtensionOf<T>());
         if (SUCCEEDED(hr)) {
             hr = storage->SetClass(T::GetObjectCLSID());
         }

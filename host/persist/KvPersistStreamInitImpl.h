@@ -20,14 +20,14 @@ public:
     // A failed load leaves the control as it was, dirty flag included.
     HRESULT Load(IStream* stream) override {
         const bool wasDirty = Control().m_bRequiresSave;
-        HRESULT hr =
-            KvIPersistStreamInit_Load(T::GetPropertyMap(), Self(), Control().GetUnknown(), stream);
+        HRESULT hr = KvIPersistStreamInit_Load(T::GetPropertyMap(), Self(), Control().GetUnknown(),
+                                               stream, KvPersistExtensionOf<T>());
         Control().m_bRequiresSave = FAILED(hr) && wasDirty;
         return hr;
     }
     HRESULT Save(IStream* stream, BOOL clearDirty) override {
-        HRESULT hr =
-            KvIPersistStreamInit_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(), stream);
+        HRESULT hr = KvIPersistStreamInit_Save(T::GetPropertyMap(), Self(), Control().GetUnknown(),
+                                               stream, KvPersistExtensionOf<T>());
         if (SUCCEEDED(hr) && clearDirty) {
             Control().m_bRequiresSave = false;
         }
@@ -35,7 +35,7 @@ public:
     }
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
         return KvIPersistStreamInit_GetSizeMax(T::GetPropertyMap(), Self(), Control().GetUnknown(),
-                                               size);
+                                               size, KvPersistExtensionOf<T>());
     }
     // A new control already holds its initial values.
     HRESULT InitNew() override { return S_OK; }

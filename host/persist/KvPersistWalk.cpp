@@ -23,8 +23,9 @@ std::string NameOf(const ATL_PROPMAP_ENTRY& entry) {
 // The control as the walkers see it: its map's data members and its dispatch interface.
 class Control {
 public:
-    Control(KvPropertyMap map, void* self, IUnknown* unknown, const IID& iid)
-        : map_(map), self_(self), iid_(iid) {
+    Control(KvPropertyMap map, void* self, IUnknown* unknown, const IID& iid,
+            const KvPersistExtension& extension = {})
+        : map_(map), extension_(extension), self_(self), iid_(iid) {
         if (unknown == nullptr) {
             throw KvPersistError(E_POINTER, "no control to persist");
         }
@@ -32,9 +33,39 @@ public:
             dispatch_ = nullptr;
         }
         participant_ = dynamic_cast<KvPersistLoadParticipant*>(unknown);
+        for (const ATL_PROPMAP_ENTRY& entry : map_) {
+            if (!entry.IsPageOnly()) {
+                properties_.push_back(&entry);
+            }
+        }
+        if (!extension_.Empty()) {
+            for (const ATL_PROPMAP_ENTRY& entry : extension_.entries) {
+                if (!entry.IsPageOnly() && FindIn(properties_, entry.name) == nullptr) {
+                    extensionEntries_.push_back(&entry);
+                }
+            }
+        }
+        properties_.insert(properties_.end(), extensionEntries_.begin(), extensionEntries_.end());
     }
 
     KvPropertyMap Map() const { return map_; }
+    const KvPersistExtension& Extension() const { return extension_; }
+    // The map's properties, then the extension's.
+    const std::vector<const ATL_PROPMAP_ENTRY*>& Properties() const { return properties_; }
+    const std::vector<const ATL_PROPMAP_ENTRY*>& ExtensionEntries() const {
+        return extensionEntries_;
+    }
+    bool HasExtension() const { return !extensionEntries_.empty(); }
+
+    static const ATL_PROPMAP_ENTRY* FindIn(const std::vector<const ATL_PROPMAP_ENTRY*>& entries,
+                                           std::u16string_view name) {
+        for (const ATL_PROPMAP_ENTRY* entry : entries) {
+            if (name == entry->name) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
     // The control as a load participant, or null.
     KvPersistLoadParticipant* Participant() const { return participant_; }
 
@@ -117,6 +148,9 @@ private:
     }
 
     KvPropertyMap map_;
+    KvPersistExtension extension_;
+    std::vector<const ATL_PROPMAP_ENTRY*> properties_;
+    std::vector<const ATL_PROPMAP_ENTRY*> extensionEntries_;
     void* self_;
     CComPtr<IDispatch> dispatch_;
     KvPersistLoadParticipant* participant_ = nullptr;
@@ -166,6 +200,20 @@ KvPropertyValues Snapshot(Control& control) {
     return values;
 }
 
+// The extension's version entry, then its settings; nothing for a control without one.
+KvPropertyValues ExtensionSnapshot(Control& control) {
+    KvPropertyValues values;
+    if (!control.HasExtension()) {
+        return values;
+    }
+    values.push_back({control.Extension().versionName,
+                      CComVariant(static_cast<LONG>(control.Extension().version))});
+    for (const ATL_PROPMAP_ENTRY* entry : control.ExtensionEntries()) {
+        values.push_back({entry->name, control.Get(*entry)});
+    }
+    return values;
+}
+
 const ATL_PROPMAP_ENTRY* FindEntry(KvPropertyMap map, std::u16string_view name) {
     for (const ATL_PROPMAP_ENTRY& entry : map) {
         if (IsProperty(entry) && name == entry.name) {
@@ -185,12 +233,9 @@ struct Step {
 // fails (it cannot be put back).
 std::vector<std::optional<CComVariant>> Values(Control& control) {
     std::vector<std::optional<CComVariant>> values;
-    for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
-        if (!IsProperty(entry)) {
-            continue;
-        }
+    for (const ATL_PROPMAP_ENTRY* entry : control.Properties()) {
         try {
-            values.emplace_back(control.Get(entry));
+            values.emplace_back(control.Get(*entry));
         } catch (const KvPersistError&) {
             SetErrorInfo(0, nullptr);
             values.emplace_back();
@@ -211,13 +256,10 @@ void PutBack(Control& control, const std::vector<std::optional<CComVariant>>& be
         const std::vector<std::optional<CComVariant>> now = Values(control);
         bool put = false;
         std::size_t i = 0;
-        for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
-            if (!IsProperty(entry)) {
-                continue;
-            }
+        for (const ATL_PROPMAP_ENTRY* entry : control.Properties()) {
             const std::optional<CComVariant>& was = before[i];
             if (was && (!now[i] || !(*now[i] == *was))) {
-                control.Put(entry, *was);
+                control.Put(*entry, *was);
                 put = true;
             }
             ++i;
@@ -272,6 +314,34 @@ VARTYPE WantedType(Control& control, const ATL_PROPMAP_ENTRY& entry) {
     }
 }
 
+// The stored value of `entry` as the type its property takes; a value of the wrong type is
+// refused.
+Step ConvertedStep(Control& control, const ATL_PROPMAP_ENTRY& entry, CComVariant value) {
+    VARTYPE wanted = WantedType(control, entry);
+    if (wanted != VT_EMPTY && value.vt != wanted) {
+        HRESULT hr = value.ChangeType(wanted);
+        if (FAILED(hr)) {
+            throw KvPersistError(
+                hr, "property " + NameOf(entry) + " in the stream: " + KvDescribeType(value.vt) +
+                        (hr == DISP_E_OVERFLOW ? " is out of range for " : " cannot be read as ") +
+                        KvDescribeType(wanted));
+        }
+    }
+    return {&entry, std::move(value)};
+}
+
+// The values of `entries` among `values`, in the entries' order.
+void AppendSteps(Control& control, const std::vector<const ATL_PROPMAP_ENTRY*>& entries,
+                 KvPropertyValues& values, std::vector<Step>& steps) {
+    for (const ATL_PROPMAP_ENTRY* entry : entries) {
+        for (KvPropertyValue& value : values) {
+            if (value.name == entry->name) {
+                steps.push_back(ConvertedStep(control, *entry, std::move(value.value)));
+            }
+        }
+    }
+}
+
 // The entries of a decoded record in map order, each of the type its property takes;
 // names the map does not have and values of the wrong type are refused.
 std::vector<Step> StepsFromValues(Control& control, KvPropertyValues& values) {
@@ -283,29 +353,47 @@ std::vector<Step> StepsFromValues(Control& control, KvPropertyValues& values) {
         }
     }
     std::vector<Step> steps;
+    std::vector<const ATL_PROPMAP_ENTRY*> entries;
     for (const ATL_PROPMAP_ENTRY& entry : control.Map()) {
-        if (!IsProperty(entry)) {
-            continue;
-        }
-        for (KvPropertyValue& value : values) {
-            if (value.name != entry.name) {
-                continue;
-            }
-            VARTYPE wanted = WantedType(control, entry);
-            if (wanted != VT_EMPTY && value.value.vt != wanted) {
-                HRESULT hr = value.value.ChangeType(wanted);
-                if (FAILED(hr)) {
-                    throw KvPersistError(hr, "property " + NameOf(entry) + " in the stream: " +
-                                                 KvDescribeType(value.value.vt) +
-                                                 (hr == DISP_E_OVERFLOW ? " is out of range for "
-                                                                        : " cannot be read as ") +
-                                                 KvDescribeType(wanted));
-                }
-            }
-            steps.push_back({&entry, std::move(value.value)});
+        if (IsProperty(entry)) {
+            entries.push_back(&entry);
         }
     }
+    AppendSteps(control, entries, values, steps);
     return steps;
+}
+
+// The settings of an extension record: a newer version's settings this library does not
+// know are skipped, as their version promises.
+void AppendExtensionSteps(Control& control, KvPropertyValues& values, std::vector<Step>& steps) {
+    const std::u16string_view versionName = control.Extension().versionName;
+    if (values.empty() || values.front().name != versionName) {
+        throw KvPersistError(KV_E_PERSIST_CORRUPT,
+                             "the stream's extension does not begin with its version");
+    }
+    AppendSteps(control, control.ExtensionEntries(), values, steps);
+}
+
+// The version of the extension the bag holds; nothing when it holds none.
+std::optional<LONG> BagExtensionVersion(Control& control, IPropertyBag* bag, IErrorLog* log) {
+    CComVariant version;
+    version.vt = VT_I4;
+    HRESULT hr = bag->Read(control.Extension().versionName, &version, log);
+    if (hr == E_INVALIDARG) {
+        return std::nullopt;
+    }
+    if (FAILED(hr)) {
+        throw control.Failure(hr, "cannot read the version of the control's further settings");
+    }
+    return version.lVal;
+}
+
+// A name a bag with an extension of `version` may hold besides the map's: the version, the
+// settings, and, from a newer version, settings this library does not know.
+bool IsExtensionName(Control& control, LONG version, std::u16string_view name) {
+    return name == control.Extension().versionName ||
+           Control::FindIn(control.ExtensionEntries(), name) != nullptr ||
+           version > control.Extension().version;
 }
 
 std::vector<Step> StepsFromBag(Control& control, IPropertyBag* bag, IErrorLog* log) {
@@ -325,9 +413,26 @@ std::vector<Step> StepsFromBag(Control& control, IPropertyBag* bag, IErrorLog* l
         }
         steps.push_back({&entry, std::move(value)});
     }
+    const std::optional<LONG> version =
+        control.HasExtension() ? BagExtensionVersion(control, bag, log) : std::nullopt;
+    if (version) {
+        for (const ATL_PROPMAP_ENTRY* entry : control.ExtensionEntries()) {
+            CComVariant value;
+            value.vt = WantedType(control, *entry);
+            HRESULT hr = bag->Read(entry->name, &value, log);
+            if (hr == E_INVALIDARG) {
+                continue;
+            }
+            if (FAILED(hr)) {
+                throw control.Failure(hr, "cannot read property " + NameOf(*entry));
+            }
+            steps.push_back({entry, std::move(value)});
+        }
+    }
     if (KvPropertyBag* ours = KvPropertyBag::FromInterface(bag)) {
         for (const KvPropertyBagText::Line& line : ours->Lines()) {
-            if (FindEntry(control.Map(), line.property.name) == nullptr) {
+            if (FindEntry(control.Map(), line.property.name) == nullptr &&
+                !(version && IsExtensionName(control, *version, line.property.name))) {
                 throw KvPersistError(KV_E_PERSIST_CORRUPT,
                                      "line " + std::to_string(line.line) + ": unknown property " +
                                          KvPersistUtf8::Encode(line.property.name));
@@ -358,25 +463,30 @@ HRESULT Guard(const IID& iid, Work work) noexcept {
 } // namespace
 
 HRESULT KvIPersistPropertyBag_Load(KvPropertyMap map, void* self, IUnknown* unknown,
-                                   IPropertyBag* bag, IErrorLog* log) {
+                                   IPropertyBag* bag, IErrorLog* log,
+                                   const KvPersistExtension& extension) {
     return Guard(IID_IPersistPropertyBag, [&] {
         if (bag == nullptr) {
             throw KvPersistError(E_POINTER, "no property bag to load from");
         }
-        Control control(map, self, unknown, IID_IPersistPropertyBag);
+        Control control(map, self, unknown, IID_IPersistPropertyBag, extension);
         std::vector<Step> steps = StepsFromBag(control, bag, log);
         Replay(control, steps);
     });
 }
 
 HRESULT KvIPersistPropertyBag_Save(KvPropertyMap map, void* self, IUnknown* unknown,
-                                   IPropertyBag* bag) {
+                                   IPropertyBag* bag, const KvPersistExtension& extension) {
     return Guard(IID_IPersistPropertyBag, [&] {
         if (bag == nullptr) {
             throw KvPersistError(E_POINTER, "no property bag to save to");
         }
-        Control control(map, self, unknown, IID_IPersistPropertyBag);
-        for (KvPropertyValue& value : Snapshot(control)) {
+        Control control(map, self, unknown, IID_IPersistPropertyBag, extension);
+        KvPropertyValues values = Snapshot(control);
+        for (KvPropertyValue& value : ExtensionSnapshot(control)) {
+            values.push_back(std::move(value));
+        }
+        for (KvPropertyValue& value : values) {
             HRESULT hr = bag->Write(value.name.c_str(), &value.value);
             if (FAILED(hr)) {
                 throw control.Failure(hr,
@@ -386,37 +496,55 @@ HRESULT KvIPersistPropertyBag_Save(KvPropertyMap map, void* self, IUnknown* unkn
     });
 }
 
-HRESULT KvIPersistStreamInit_Load(KvPropertyMap map, void* self, IUnknown* unknown,
-                                  IStream* stream) {
+HRESULT KvIPersistStreamInit_Load(KvPropertyMap map, void* self, IUnknown* unknown, IStream* stream,
+                                  const KvPersistExtension& extension) {
     return Guard(IID_IPersistStreamInit, [&] {
-        Control control(map, self, unknown, IID_IPersistStreamInit);
+        Control control(map, self, unknown, IID_IPersistStreamInit, extension);
         KvPropertyValues values = KvStreamLayout::Read(stream);
         std::vector<Step> steps = StepsFromValues(control, values);
+        if (control.HasExtension()) {
+            if (std::optional<KvPropertyValues> further = KvStreamLayout::ReadExtension(stream)) {
+                AppendExtensionSteps(control, *further, steps);
+            }
+        }
         Replay(control, steps);
     });
 }
 
-HRESULT KvIPersistStreamInit_Save(KvPropertyMap map, void* self, IUnknown* unknown,
-                                  IStream* stream) {
+HRESULT KvIPersistStreamInit_Save(KvPropertyMap map, void* self, IUnknown* unknown, IStream* stream,
+                                  const KvPersistExtension& extension) {
     return Guard(IID_IPersistStreamInit, [&] {
-        Control control(map, self, unknown, IID_IPersistStreamInit);
-        KvStreamLayout::Write(stream, Snapshot(control));
+        Control control(map, self, unknown, IID_IPersistStreamInit, extension);
+        // Both records are encoded before either is written: a property that cannot be read
+        // leaves the stream alone.
+        const std::vector<BYTE> properties = KvStreamLayout::Encode(Snapshot(control));
+        const KvPropertyValues further = ExtensionSnapshot(control);
+        const std::vector<BYTE> extensionRecord =
+            further.empty() ? std::vector<BYTE>()
+                            : KvStreamLayout::Encode(further, KvStreamLayout::Record::Extension);
+        KvStreamLayout::WriteBytes(stream, properties);
+        KvStreamLayout::WriteBytes(stream, extensionRecord);
     });
 }
 
 HRESULT KvIPersistStreamInit_GetSizeMax(KvPropertyMap map, void* self, IUnknown* unknown,
-                                        ULARGE_INTEGER* size) {
+                                        ULARGE_INTEGER* size, const KvPersistExtension& extension) {
     return Guard(IID_IPersistStreamInit, [&] {
         if (size == nullptr) {
             throw KvPersistError(E_POINTER, "no size to fill");
         }
-        Control control(map, self, unknown, IID_IPersistStreamInit);
+        Control control(map, self, unknown, IID_IPersistStreamInit, extension);
         size->QuadPart = KvStreamLayout::Encode(Snapshot(control)).size();
+        const KvPropertyValues further = ExtensionSnapshot(control);
+        if (!further.empty()) {
+            size->QuadPart +=
+                KvStreamLayout::Encode(further, KvStreamLayout::Record::Extension).size();
+        }
     });
 }
 
-HRESULT KvIPersistStorage_Load(KvPropertyMap map, void* self, IUnknown* unknown,
-                               IStorage* storage) {
+HRESULT KvIPersistStorage_Load(KvPropertyMap map, void* self, IUnknown* unknown, IStorage* storage,
+                               const KvPersistExtension& extension) {
     if (storage == nullptr) {
         return KvSetPersistErrorInfo(E_POINTER, "no storage to load from", IID_IPersistStorage);
     }
@@ -429,24 +557,29 @@ HRESULT KvIPersistStorage_Load(KvPropertyMap map, void* self, IUnknown* unknown,
                                                               : "cannot open the stream Contents",
                                      IID_IPersistStorage);
     }
-    return KvIPersistStreamInit_Load(map, self, unknown, stream);
+    return KvIPersistStreamInit_Load(map, self, unknown, stream, extension);
 }
 
-HRESULT KvIPersistStorage_Save(KvPropertyMap map, void* self, IUnknown* unknown,
-                               IStorage* storage) {
+HRESULT KvIPersistStorage_Save(KvPropertyMap map, void* self, IUnknown* unknown, IStorage* storage,
+                               const KvPersistExtension& extension) {
     return Guard(IID_IPersistStorage, [&] {
         if (storage == nullptr) {
             throw KvPersistError(E_POINTER, "no storage to save to");
         }
         // The values first: a property that cannot be read leaves the old Contents alone.
-        Control control(map, self, unknown, IID_IPersistStorage);
-        KvPropertyValues values = Snapshot(control);
+        Control control(map, self, unknown, IID_IPersistStorage, extension);
+        const std::vector<BYTE> properties = KvStreamLayout::Encode(Snapshot(control));
+        const KvPropertyValues further = ExtensionSnapshot(control);
+        const std::vector<BYTE> extensionRecord =
+            further.empty() ? std::vector<BYTE>()
+                            : KvStreamLayout::Encode(further, KvStreamLayout::Record::Extension);
         CComPtr<IStream> stream;
         HRESULT hr = storage->CreateStream(
             kContents, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
         if (FAILED(hr)) {
             throw KvPersistError(hr, "cannot create the stream Contents");
         }
-        KvStreamLayout::Write(stream, values);
+        KvStreamLayout::WriteBytes(stream, properties);
+        KvStreamLayout::WriteBytes(stream, extensionRecord);
     });
 }

@@ -13,7 +13,13 @@
 
 namespace {
 
-constexpr std::array<BYTE, 4> kMagic{'O', 'R', 'P', 'S'};
+using Magic = std::array<BYTE, 4>;
+constexpr Magic kPropertiesMagic{'O', 'R', 'P', 'S'};
+constexpr Magic kExtensionMagic{'O', 'R', 'P', 'X'};
+
+const Magic& MagicOf(KvStreamLayout::Record kind) {
+    return kind == KvStreamLayout::Record::Extension ? kExtensionMagic : kPropertiesMagic;
+}
 
 std::uint32_t Crc32(std::span<const BYTE> bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -201,14 +207,15 @@ struct Header {
     std::uint32_t length;
 };
 
-Header ReadHeader(std::span<const BYTE> bytes) {
-    if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
+Header ReadHeader(std::span<const BYTE> bytes, KvStreamLayout::Record kind) {
+    const Magic& magic = MagicOf(kind);
+    if (bytes.size() < magic.size() || !std::equal(magic.begin(), magic.end(), bytes.begin())) {
         throw KvPersistError(STG_E_INVALIDHEADER, "not an Orrel stream");
     }
     if (bytes.size() < KvStreamLayout::kHeaderSize) {
         throw KvPersistError(KV_E_PERSIST_CORRUPT, "stream truncated in its header");
     }
-    Reader in(bytes.subspan(kMagic.size()), 0);
+    Reader in(bytes.subspan(magic.size()), 0);
     auto version = static_cast<std::uint16_t>(in.Get(2));
     auto reserved = in.Get(2);
     if (version != KvStreamLayout::kVersion) {
@@ -272,7 +279,7 @@ void CheckTrailer(std::span<const BYTE> body, std::span<const BYTE> trailer) {
 
 } // namespace
 
-std::vector<BYTE> KvStreamLayout::Encode(const KvPropertyValues& values) {
+std::vector<BYTE> KvStreamLayout::Encode(const KvPropertyValues& values, Record kind) {
     Writer body;
     for (const KvPropertyValue& property : values) {
         std::string name = KvPersistUtf8::Encode(property.name);
@@ -288,7 +295,8 @@ std::vector<BYTE> KvStreamLayout::Encode(const KvPropertyValues& values) {
         throw KvPersistError(E_INVALIDARG, "the properties are too large to be stored");
     }
     Writer out;
-    out.Put(std::string_view("ORPS"));
+    const Magic& magic = MagicOf(kind);
+    out.bytes.insert(out.bytes.end(), magic.begin(), magic.end());
     out.Put(kVersion, 2);
     out.Put(0, 2);
     out.Put(values.size(), 4);
@@ -298,8 +306,8 @@ std::vector<BYTE> KvStreamLayout::Encode(const KvPropertyValues& values) {
     return out.bytes;
 }
 
-KvPropertyValues KvStreamLayout::Decode(std::span<const BYTE> bytes) {
-    Header header = ReadHeader(bytes);
+KvPropertyValues KvStreamLayout::Decode(std::span<const BYTE> bytes, Record kind) {
+    Header header = ReadHeader(bytes, kind);
     std::span<const BYTE> rest = bytes.subspan(kHeaderSize);
     std::span<const BYTE> body = rest.first(std::min<std::size_t>(rest.size(), header.length));
     KvPropertyValues values = DecodeBody(body, header.count);
@@ -314,11 +322,17 @@ KvPropertyValues KvStreamLayout::Decode(std::span<const BYTE> bytes) {
     return values;
 }
 
-void KvStreamLayout::Write(IStream* stream, const KvPropertyValues& values) {
+void KvStreamLayout::Write(IStream* stream, const KvPropertyValues& values, Record kind) {
+    WriteBytes(stream, Encode(values, kind));
+}
+
+void KvStreamLayout::WriteBytes(IStream* stream, std::span<const BYTE> bytes) {
     if (stream == nullptr) {
         throw KvPersistError(E_POINTER, "no stream to save to");
     }
-    std::vector<BYTE> bytes = Encode(values);
+    if (bytes.empty()) {
+        return;
+    }
     ULONG written = 0;
     HRESULT hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
     if (FAILED(hr) || written != bytes.size()) {
@@ -326,7 +340,7 @@ void KvStreamLayout::Write(IStream* stream, const KvPropertyValues& values) {
     }
 }
 
-KvPropertyValues KvStreamLayout::Read(IStream* stream) {
+KvPropertyValues KvStreamLayout::Read(IStream* stream, Record kind) {
     if (stream == nullptr) {
         throw KvPersistError(E_POINTER, "no stream to load from");
     }
@@ -350,7 +364,31 @@ KvPropertyValues KvStreamLayout::Read(IStream* stream) {
         }
     };
     readUpTo(kHeaderSize);
-    Header header = ReadHeader(bytes);
+    Header header = ReadHeader(bytes, kind);
     readUpTo(kHeaderSize + header.length + 4);
-    return Decode(bytes);
+    return Decode(bytes, kind);
+}
+
+std::optional<KvPropertyValues> KvStreamLayout::ReadExtension(IStream* stream) {
+    if (stream == nullptr) {
+        throw KvPersistError(E_POINTER, "no stream to load from");
+    }
+    Magic magic{};
+    ULONG got = 0;
+    HRESULT hr = stream->Read(magic.data(), static_cast<ULONG>(magic.size()), &got);
+    if (FAILED(hr)) {
+        throw KvPersistError(hr, "cannot read the stream");
+    }
+    // Whatever follows that is not an extension record belongs to someone else: the stream
+    // goes back to where the properties ended.
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(got);
+    hr = stream->Seek(back, STREAM_SEEK_CUR, nullptr);
+    if (FAILED(hr)) {
+        throw KvPersistError(hr, "cannot seek in the stream");
+    }
+    if (got < magic.size() || magic != kExtensionMagic) {
+        return std::nullopt;
+    }
+    return Read(stream, Record::Extension);
 }

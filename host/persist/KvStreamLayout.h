@@ -17,6 +17,10 @@
 // the three bytes of its code point. The header says how long the whole record is, so a
 // reader takes exactly its own bytes from a stream that holds more after them.
 //
+// An extension record may follow the properties: the same layout under the magic "ORPX",
+// holding settings added after the property map was fixed. A reader that does not know it
+// stops after the properties' record, as it always has.
+//
 // Example: _cx = 640 (ui4), Data = "Cars" (bstr):
 //     4F 52 50 53  01 00  00 00  02 00 00 00  1B 00 00 00
 //     03 00 5F 63 78  13 00  80 02 00 00
@@ -28,6 +32,7 @@
 #include "platform/com/Persist.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,14 +45,23 @@ public:
     // Likewise for the number of entries: a control has tens of properties.
     static constexpr std::uint32_t kMaxEntries = 4096;
 
+    enum class Record { Properties, Extension };
+
     // Throws KvPersistError for a value type with no stored form.
-    static std::vector<BYTE> Encode(const KvPropertyValues& values);
+    static std::vector<BYTE> Encode(const KvPropertyValues& values,
+                                    Record kind = Record::Properties);
     // The entries of a whole record. Throws KvPersistError saying what is wrong: "not an
     // Orrel stream", "stream truncated at entry 4", "stream corrupted: checksum mismatch".
-    static KvPropertyValues Decode(std::span<const BYTE> bytes);
+    static KvPropertyValues Decode(std::span<const BYTE> bytes, Record kind = Record::Properties);
 
     // Writes one record at the stream's position; throws KvPersistError when it fails.
-    static void Write(IStream* stream, const KvPropertyValues& values);
+    static void Write(IStream* stream, const KvPropertyValues& values,
+                      Record kind = Record::Properties);
+    // Writes encoded records at the stream's position; throws KvPersistError when it fails.
+    static void WriteBytes(IStream* stream, std::span<const BYTE> bytes);
     // Reads one record from the stream's position, leaving it just after the record.
-    static KvPropertyValues Read(IStream* stream);
+    static KvPropertyValues Read(IStream* stream, Record kind = Record::Properties);
+    // The extension record at the stream's position, read like Read; nothing (and the
+    // position unchanged) when the stream ends there or holds something else.
+    static std::optional<KvPropertyValues> ReadExtension(IStream* stream);
 };

@@ -22,13 +22,20 @@ CKvDataPoolClient& CKvDataPoolClient::Default() {
 }
 
 KvTable* CKvDataPoolClient::Load(const std::string& path) {
+    if (KvTable* loaded = TableOfFile(path)) {
+        return loaded;
+    }
+    return Adopt(KvFileReader::Read(path));
+}
+
+KvTable* CKvDataPoolClient::TableOfFile(const std::string& path) const {
     const std::string canonical = canonicalPath(path);
     for (const auto& table : tables_) {
         if (!table->Path().empty() && canonicalPath(table->Path()) == canonical) {
             return table.get();
         }
     }
-    return Adopt(KvFileReader::Read(path));
+    return nullptr;
 }
 
 KvTable* CKvDataPoolClient::Adopt(KvLoadedTable&& loaded) {

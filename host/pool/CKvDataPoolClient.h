@@ -30,6 +30,8 @@ public:
     KvTable* Adopt(KvLoadedTable&& loaded);
 
     KvTable* FindTable(std::string_view name) const noexcept;
+    // The table loaded from the file at `path` (the same file by any path), or null.
+    KvTable* TableOfFile(const std::string& path) const;
 
     // The field `field` of table `table` when it exists and its type is among the bits of
     // `datatype` (0: any); null otherwise. With `ignoreCase`, names match without regard

@@ -312,6 +312,18 @@ HRESULT CComControlBase::SetExtentHiMetric(const SIZEL& size) {
     return S_OK;
 }
 
+bool CComControlBase::ExtentFollowsWindow(SIZE pixels) {
+    if (pixels.cx <= 0 || pixels.cy <= 0 ||
+        (m_sizeExtent.cx == static_cast<ULONG>(pixels.cx) &&
+         m_sizeExtent.cy == static_cast<ULONG>(pixels.cy))) {
+        return false;
+    }
+    m_sizeExtent = {static_cast<ULONG>(pixels.cx), static_cast<ULONG>(pixels.cy)};
+    himetric_.reset();
+    m_bRequiresSave = true;
+    return true;
+}
+
 HRESULT CComControlBase::IOleObject_SetExtent(DWORD aspect, SIZEL* size) {
     if (size == nullptr) {
         return E_POINTER;

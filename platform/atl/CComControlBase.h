@@ -94,6 +94,11 @@ public:
     // E_INVALIDARG for a negative size.
     HRESULT SetExtentHiMetric(const SIZEL& size);
     SIZEL GetNaturalExtentHiMetric() const;
+    // The control's window took a new size (a container or a host moved it): the extent
+    // follows it, so that a save stores the size the user sees. Answers whether the extent
+    // changed (the control is then dirty); an empty size (a minimised window) changes
+    // nothing.
+    bool ExtentFollowsWindow(SIZE pixels);
     // IOleObject's and IQuickActivate's: the content aspect only (DV_E_DVASPECT for
     // another); a new extent marks the control dirty and tells the view and data sinks.
     HRESULT IOleObject_SetExtent(DWORD aspect, SIZEL* size);
