@@ -251,6 +251,8 @@ constexpr KvResString kStrings[] = {
     {8419, "The picture is made from the view and cannot be set"},
     {8420, "The table %1% has no field named %2%"},
     {8421, "The slot %1% does not take the field %2% of its type"},
+    {8422, "The slot %1% takes a field of the table %2%, not of the table %3%"},
+    {8423, "The %1% shows at most %2% fields, not the %3% of \"%4%\""},
 
     // Input files: what is refused before it is read.
     {8500, "The %1% has no path"},
@@ -285,6 +287,33 @@ constexpr KvResString kStrings[] = {
     {8551, "The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
            "outside the data folder"},
     {8552, "The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+
+    // Errors of the pool, the views, the workers and the scatter view.
+    {8600, "The picture is empty"},
+    {8601, "A picture needs a file name"},
+    {8602, "The secret %1% is not known to this host"},
+    {8603, "The file \"%1%\" is refused: %2%"},
+    {8604, "%1% cannot be %2%"},
+    {8605, "Field %1% is not in table %2%"},
+    {8606, "Case %1% is not in table %2% of %3% cases"},
+    {8607, "%1% is not a selection operation"},
+    {8608, "%1% is not a colour scale"},
+    {8609, "A category order must name each of the %1% categories once"},
+    {8610, "The field %1% has no categories to order"},
+    {8611, "Unknown case iterator mode %1%"},
+    {8612, "The parameter %1% is declared twice"},
+    {8613, "This view has no parameter named %1%"},
+    {8614, "%1% is not a valid value of the parameter %2%"},
+    {8615, "A zoom factor must be a positive number, not %1%"},
+    {8616, "There is no data slot %1%"},
+    {8617, "The field %1% is not in the table %2% of the slot %3%"},
+    {8618, "The slot %1% does not take the %2% field %3%"},
+    {8619, "This view has no data slot named %1%"},
+    {8620, "Worker %1% is not available for this job"},
+    {8621, "Worker %1% is still busy"},
+    {8622, "A scatter plot needs an X field and a Y field"},
+    {8623, "The fields %1% and %2% are not of one table"},
+    {8624, "A scatter plot has no axis %1%"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},

@@ -48,7 +48,7 @@ const KvParamMapEntry CScatter::kParamMap[] = {
     {Scatter::Param_LinkedScaling, 0x3F0, KvParamRule::Toggle()},
     {"XCategoryOrdering", 0x3F1},
     {"YCategoryOrdering", 0x3F2},
-    {"GlyphSizeField", 0x3F3, KvParamRule::Slot(KvDatatypeReal)},
+    {"GlyphSizeField", 0x3F3, KvParamRule::Slot(KvDatatypeReal | KvDatatypeInteger)},
     {"GlyphStyleField", 0x3F4, KvParamRule::Slot(KvDatatypeInteger | KvDatatypeString)},
     {Scatter::Param_ShowUnselected, 0x39, KvParamRule::Toggle()},
     {nullptr, 0},

@@ -30,11 +30,11 @@ constexpr int kDefaultSpread = 1000;
 
 KvTable* checkedTable(const std::vector<KvRef<KvVariable>>& fields) {
     if (fields.size() < 2 || !fields[0] || !fields[1]) {
-        throw KvError("?A scatter plot needs an X field and a Y field", "Fild");
+        throw KvError::FromResource(8622, "?A scatter plot needs an X field and a Y field", "Fild");
     }
     if (fields[0]->Table() == nullptr || fields[0]->Table() != fields[1]->Table()) {
-        throw KvError("?The fields %1% and %2% are not of one table", "Fild",
-                      {fields[0]->Name(), fields[1]->Name()});
+        throw KvError::FromResource(8623, "?The fields %1% and %2% are not of one table", "Fild",
+                                    {fields[0]->Name(), fields[1]->Name()});
     }
     return fields[0]->Table();
 }
@@ -75,8 +75,9 @@ KvScatter<double, double>::KvScatter(KvCharStar title, HWND window,
     AddSource(yField_->Table());
     DeclareParameters();
     KvTable* table = Table();
-    DefineSlot("GlyphSizeField", "the field whose values size the glyphs", table, KvDatatypeReal,
-               5);
+    // Any numeric field sizes the glyphs: counts are as good a size as measures.
+    DefineSlot("GlyphSizeField", "the field whose values size the glyphs", table,
+               KvDatatypeReal | KvDatatypeInteger, 5);
     DefineSlot("GlyphStyleField", "the field whose categories choose the glyph shapes", table,
                KvDatatypeInteger | KvDatatypeString, 3);
     DefineSlot("Label", "the field that labels the rows", table, KvDatatypeString, 1);
@@ -230,7 +231,8 @@ bool KvScatter<double, double>::readCategoryOrders() {
 
 const KvVariable* KvScatter<double, double>::axisField(int axis) const {
     if (axis != 0 && axis != 1) {
-        throw KvError("?A scatter plot has no axis %1%", "Axis", {std::int64_t{axis}});
+        throw KvError::FromResource(8624, "?A scatter plot has no axis %1%", "Axis",
+                                    {std::int64_t{axis}});
     }
     return axis == 0 ? xField_.get() : yField_.get();
 }
@@ -249,7 +251,8 @@ void KvScatter<double, double>::SetCategoryOrder(int axis, const std::vector<int
     const KvVariable* field = axisField(axis);
     KvStringIndex* index = field->StringIndex();
     if (!index) {
-        throw KvError("?The field %1% has no categories to order", "Catg", {field->Name()});
+        throw KvError::FromResource(8610, "?The field %1% has no categories to order", "Catg",
+                                    {field->Name()});
     }
     index->OrderIs(order);
     // The table hands out the field for change: the view only reads it.

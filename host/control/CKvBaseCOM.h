@@ -189,7 +189,8 @@ public:
     HRESULT PutProp(DISPID dispid, double value);
     // The field bound to the slot of `dispid` ("" when none).
     HRESULT GetSlot(DISPID dispid, BSTR* field);
-    // Binds the field named `field` of the bound table (empty: unbinds) to that slot. While
+    // Binds the field named `field` of the bound table (empty: unbinds) to that slot; the
+    // field may follow the table's name ("Table field", as in Data). While
     // no view exists the field must be in the bound table, when that table is loaded, and of
     // a type the slot takes, when the slot's rule says.
     HRESULT PutSlot(DISPID dispid, BSTR field, int flag);
@@ -436,6 +437,9 @@ private:
                     std::initializer_list<DISPID> own);
     HRESULT putPan(LONG pixels, long& kept, bool xAxis, DISPID own);
     KvTable* boundTable() const;
+    // The field name a put of slot `slot` names: a field of the bound table, bare or after
+    // the table's name.
+    std::string slotField(const char* slot, const std::string& given) const;
     HRESULT runOnTable(const char* name, int command);
     std::string resolveFile(const std::string& name) const;
     std::vector<const KvTable*> usedTables() const;

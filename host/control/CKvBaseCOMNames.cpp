@@ -181,8 +181,18 @@ HRESULT CKvBaseCOM::GetPropData(BSTR* data) {
 
 HRESULT CKvBaseCOM::PutPropData(BSTR data) {
     return Guarded([&] {
+        const std::string given = utf8(data);
+        const std::vector<std::string> split = KvParseArgs::SplitFields(given);
+        // The X field and at most the control's number of Y fields follow the table.
+        const std::size_t mostFields = 1 + static_cast<std::size_t>(FieldSelection(3));
+        if (split.size() > 1 + mostFields) {
+            return Fail(E_INVALIDARG, 8423,
+                        "?The %1% shows at most %2% fields, not the %3% of \"%4%\"",
+                        {std::string(ControlText()), KvVal(static_cast<int>(mostFields)),
+                         KvVal(static_cast<int>(split.size() - 1)), given});
+        }
         std::vector<CComBSTR> names;
-        for (const std::string& name : KvParseArgs::SplitFields(utf8(data))) {
+        for (const std::string& name : split) {
             names.push_back(CComBSTR::FromUtf8(name));
         }
         const HRESULT hr = SetBoundNames(std::move(names));

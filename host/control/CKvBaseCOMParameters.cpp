@@ -4,6 +4,7 @@
 #include "host/control/CKvBaseCOM.h"
 #include "host/control/CKvBaseCOMDetail.h"
 #include "host/pool/KvTable.h"
+#include "host/text/KvParseArgs.h"
 #include "host/view/KvBaseView.h"
 
 #include <algorithm>
@@ -316,7 +317,7 @@ HRESULT CKvBaseCOM::PutSlot(DISPID dispid, BSTR field, int) {
         if (name == nullptr) {
             return Fail(E_INVALIDARG, 8403, kNoSlot, {KvVal(dispid)});
         }
-        const std::string fieldName = utf8(field);
+        const std::string fieldName = slotField(name, utf8(field));
         if (m_view != nullptr && m_view->FindSlot(name) >= 0) {
             changeInView({dispid}, [&] { m_view->BindSlot(name, fieldName); });
             keepSlot(name, fieldName);
@@ -327,6 +328,27 @@ HRESULT CKvBaseCOM::PutSlot(DISPID dispid, BSTR field, int) {
         Changed(dispid);
         return S_OK;
     });
+}
+
+std::string CKvBaseCOM::slotField(const char* slot, const std::string& given) const {
+    const KvTable* table = boundTable();
+    if (given.empty() || (table != nullptr && table->FindField(given) != nullptr)) {
+        return given;
+    }
+    // "Table field", as Data and ColorBy name fields; the table must be the bound one.
+    const std::vector<std::string> names = KvParseArgs::SplitFields(given);
+    if (names.size() == 1) {
+        return names[0];
+    }
+    if (names.size() == 2 && HasBoundName(0)) {
+        if (names[0] != BoundName(0)) {
+            throw KvError::FromResource(
+                8422, "?The slot %1% takes a field of the table %2%, not of the table %3%", "SLot",
+                {std::string(slot), BoundName(0), names[0]});
+        }
+        return names[1];
+    }
+    return given;
 }
 
 HRESULT CKvBaseCOM::DoCommand(int which, std::string_view sopt, int iopt1, int iopt2) {

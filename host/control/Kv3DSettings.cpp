@@ -13,7 +13,7 @@ constexpr std::array<int, 7> kMouseKeys = {0, 4, 6, 5, 12, 8, 11};
 constexpr int kMouseNone = 8;
 
 [[noreturn]] void refuse(const char* what, const std::string& value) {
-    throw KvError("?%1% cannot be %2%", "Parm", {what, value});
+    throw KvError::FromResource(8604, "?%1% cannot be %2%", "Parm", {what, value});
 }
 
 std::string text(double value) {

@@ -16,7 +16,7 @@ std::mutex gLock;
 std::string gFolder;
 
 [[noreturn]] void refuse(const std::string& name, const char* why) {
-    throw KvError("?The file \"%1%\" is refused: %2%", "Path", {name, why});
+    throw KvError::FromResource(8603, "?The file \"%1%\" is refused: %2%", "Path", {name, why});
 }
 
 // True when `path` is `folder` itself or lies below it (both canonical).

@@ -179,10 +179,10 @@ void KvPictureObject::WritePng(const KvImage& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-        throw KvError("?The picture is empty", "Pict");
+        throw KvError::FromResource(8600, "?The picture is empty", "Pict");
     }
     if (path.empty()) {
-        throw KvError("?A picture needs a file name", "Pict");
+        throw KvError::FromResource(8601, "?A picture needs a file name", "Pict");
     }
     KvPicture::WritePng(image, path);
 }

@@ -166,6 +166,7 @@ std::string KvSecretStore::Reveal(std::string_view settings) {
         if (auto secret = Current().Find(std::string(value))) {
             return *secret;
         }
-        throw KvError("?The secret %1% is not known to this host", "Secr", {std::string(value)});
+        throw KvError::FromResource(8602, "?The secret %1% is not known to this host", "Secr",
+                                    {std::string(value)});
     });
 }

@@ -8,7 +8,8 @@
 
 const KvVariable& KvAccessTable::checked(const KvVariable& field) const {
     if (field.Table() != &table_) {
-        throw KvError("?Field %1% is not in table %2%", "Tabl", {field.Name(), table_.Name()});
+        throw KvError::FromResource(8605, "?Field %1% is not in table %2%", "Tabl",
+                                    {field.Name(), table_.Name()});
     }
     return field;
 }

@@ -10,11 +10,13 @@ KvCaseIterator::KvCaseIterator(const KvTable& table, const std::vector<const KvV
     : high_(table.HighSpan().data()), length_(table.Length()),
       minimumHigh_(static_cast<unsigned char>(mode == SelectedValid ? 2 : 1)) {
     if (mode != SelectedValid && mode != ShownValid) {
-        throw KvError("?Unknown case iterator mode %1%", "Iter", {std::int64_t{mode}});
+        throw KvError::FromResource(8611, "?Unknown case iterator mode %1%", "Iter",
+                                    {std::int64_t{mode}});
     }
     for (const KvVariable* field : fields) {
         if (field->Table() != &table) {
-            throw KvError("?Field %1% is not in table %2%", "Tabl", {field->Name(), table.Name()});
+            throw KvError::FromResource(8605, "?Field %1% is not in table %2%", "Tabl",
+                                        {field->Name(), table.Name()});
         }
         columns_.push_back(field->FSpan().data());
     }

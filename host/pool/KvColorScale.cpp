@@ -177,10 +177,12 @@ KvColor KvColorScale::At(int scale, double t) noexcept {
 
 void KvColorScale::ColorBy(KvTable& table, const KvVariable& field, int scale, KvColor missing) {
     if (!IsValid(scale)) {
-        throw KvError("?%1% is not a colour scale", "Colr", {std::int64_t{scale}});
+        throw KvError::FromResource(8608, "?%1% is not a colour scale", "Colr",
+                                    {std::int64_t{scale}});
     }
     if (field.Table() != &table) {
-        throw KvError("?Field %1% is not in table %2%", "Tabl", {field.Name(), table.Name()});
+        throw KvError::FromResource(8605, "?Field %1% is not in table %2%", "Tabl",
+                                    {field.Name(), table.Name()});
     }
     KvModifyTable modify(table);
     modify.SetColorScale(scale);

@@ -16,8 +16,9 @@ KvModifyTable::~KvModifyTable() {
 
 void KvModifyTable::checkRow(int row) const {
     if (row < 0 || row >= table_.length_) {
-        throw KvError("?Case %1% is not in table %2% of %3% cases", "Case",
-                      {std::int64_t{row}, table_.name_, std::int64_t{table_.length_}});
+        throw KvError::FromResource(
+            8606, "?Case %1% is not in table %2% of %3% cases", "Case",
+            {std::int64_t{row}, table_.name_, std::int64_t{table_.length_}});
     }
 }
 
@@ -117,7 +118,8 @@ void KvModifyTable::SelectOnly(const std::vector<int>& rows) {
 
 void KvModifyTable::ApplySelection(const std::vector<unsigned char>& inside, int op) {
     if (op < Replace || op > Intersect) {
-        throw KvError("?%1% is not a selection operation", "Parm", {std::int64_t{op}});
+        throw KvError::FromResource(8607, "?%1% is not a selection operation", "Parm",
+                                    {std::int64_t{op}});
     }
     if (inside.size() != static_cast<std::size_t>(table_.length_)) {
         throw KvError(

@@ -67,8 +67,9 @@ void KvStringIndex::OrderIs(const std::vector<int>& order) {
         }
     }
     if (!valid) {
-        throw KvError("?A category order must name each of the %1% categories once", "CatO",
-                      {static_cast<std::int64_t>(n)});
+        throw KvError::FromResource(8609,
+                                    "?A category order must name each of the %1% categories once",
+                                    "CatO", {static_cast<std::int64_t>(n)});
     }
     order_ = order;
     positions_ = std::move(positions);

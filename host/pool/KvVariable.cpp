@@ -118,7 +118,8 @@ const KvVector<KvDate>& KvVariable::DData() const {
 
 void KvVariable::SetCategoryOrder(const std::vector<int>& order) {
     if (!index_) {
-        throw KvError("?The field %1% has no categories to order", "CatO", {name_});
+        throw KvError::FromResource(8610, "?The field %1% has no categories to order", "CatO",
+                                    {name_});
     }
     index_->OrderIs(order);
     CategoryOrderChanged();

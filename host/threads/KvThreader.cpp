@@ -81,13 +81,15 @@ int KvThreader::Enable(int items) {
 
 void KvThreader::SetFunctor(int k, KvFunctor* functor) {
     if (k < 0 || k >= enabled_ || !functor) {
-        throw KvError("?Worker %1% is not available for this job", "Thrd", {std::int64_t{k}});
+        throw KvError::FromResource(8620, "?Worker %1% is not available for this job", "Thrd",
+                                    {std::int64_t{k}});
     }
     {
         std::lock_guard guard(lock_);
         Slot& slot = slots_[static_cast<std::size_t>(k)];
         if (slot.busy) {
-            throw KvError("?Worker %1% is still busy", "Thrd", {std::int64_t{k}});
+            throw KvError::FromResource(8621, "?Worker %1% is still busy", "Thrd",
+                                        {std::int64_t{k}});
         }
         slot.functor = functor;
         slot.busy = true;

@@ -30,7 +30,8 @@ int KvDataSlots::DefineSlot(std::string name, std::string description, KvTable* 
 
 const KvDataSlots::Slot& KvDataSlots::checkedSlot(int slot) const {
     if (slot < 0 || slot >= SlotCount()) {
-        throw KvError("?There is no data slot %1%", "SLot", {std::int64_t{slot}});
+        throw KvError::FromResource(8616, "?There is no data slot %1%", "SLot",
+                                    {std::int64_t{slot}});
     }
     return slots_[static_cast<std::size_t>(slot)];
 }
@@ -71,12 +72,13 @@ int KvDataSlots::FindSlot(std::string_view name) const noexcept {
 void KvDataSlots::BindSlot(int slot, KvVariable* field) {
     const Slot& s = checkedSlot(slot);
     if (field && field->Table() != s.table) {
-        throw KvError("?The field %1% is not in the table %2% of the slot %3%", "SLot",
-                      {field->Name(), s.table ? s.table->Name() : std::string(), s.name});
+        throw KvError::FromResource(
+            8617, "?The field %1% is not in the table %2% of the slot %3%", "SLot",
+            {field->Name(), s.table ? s.table->Name() : std::string(), s.name});
     }
     if (field && s.types != 0 && (field->Type() & s.types) == 0) {
-        throw KvError("?The slot %1% does not take the %2% field %3%", "SLot",
-                      {s.name, std::string(typeName(field->Type())), field->Name()});
+        throw KvError::FromResource(8618, "?The slot %1% does not take the %2% field %3%", "SLot",
+                                    {s.name, std::string(typeName(field->Type())), field->Name()});
     }
     KvRef<KvVariable> previous = s.field;
     slots_[static_cast<std::size_t>(slot)].field = KvRef<KvVariable>(field);
@@ -92,15 +94,17 @@ void KvDataSlots::BindSlot(int slot, KvVariable* field) {
 void KvDataSlots::BindSlot(std::string_view slotName, std::string_view fieldName) {
     const int slot = FindSlot(slotName);
     if (slot < 0) {
-        throw KvError("?This view has no data slot named %1%", "SLot", {std::string(slotName)});
+        throw KvError::FromResource(8619, "?This view has no data slot named %1%", "SLot",
+                                    {std::string(slotName)});
     }
     KvVariable* field = nullptr;
     if (!fieldName.empty()) {
         const KvTable* table = SlotTable(slot);
         field = table ? table->FindField(fieldName) : nullptr;
         if (!field) {
-            throw KvError("?The table %1% has no field named %2%", "SLot",
-                          {table ? table->Name() : std::string(), std::string(fieldName)});
+            throw KvError::FromResource(
+                8420, "?The table %1% has no field named %2%", "SLot",
+                {table ? table->Name() : std::string(), std::string(fieldName)});
         }
     }
     BindSlot(slot, field);

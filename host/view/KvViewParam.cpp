@@ -77,8 +77,8 @@ KvVal KvViewParam::Get() const {
 }
 
 void KvViewParam::refuse(const KvVal& value) const {
-    throw KvError("?%1% is not a valid value of the parameter %2%", "Parm",
-                  {value.ToString(), name_});
+    throw KvError::FromResource(8614, "?%1% is not a valid value of the parameter %2%", "Parm",
+                                {value.ToString(), name_});
 }
 
 void KvViewParam::Set(const KvVal& value) const {

@@ -15,7 +15,8 @@ void KvViewParameters::DeclareParameters() {
 
 void KvViewParameters::DefineParameter(KvViewParam param) {
     if (FindParameter(param.Name())) {
-        throw KvError("?The parameter %1% is declared twice", "Parm", {param.Name()});
+        throw KvError::FromResource(8612, "?The parameter %1% is declared twice", "Parm",
+                                    {param.Name()});
     }
     params_.push_back(std::make_unique<KvViewParam>(std::move(param)));
 }
@@ -32,7 +33,8 @@ const KvViewParam* KvViewParameters::FindParameter(std::string_view name) const 
 const KvViewParam& KvViewParameters::checkedParameter(std::string_view name) const {
     const KvViewParam* param = FindParameter(name);
     if (!param) {
-        throw KvError("?This view has no parameter named %1%", "Parm", {std::string(name)});
+        throw KvError::FromResource(8613, "?This view has no parameter named %1%", "Parm",
+                                    {std::string(name)});
     }
     return *param;
 }

@@ -12,7 +12,8 @@ void KvZoomable::SetScaleExtremes(double low, double high) noexcept {
 
 void KvZoomable::SetZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) {
-        throw KvError("?A zoom factor must be a positive number, not %1%", "Parm", {zoom});
+        throw KvError::FromResource(8615, "?A zoom factor must be a positive number, not %1%",
+                                    "Parm", {zoom});
     }
     zoom_ = zoom;
     Layout(first_, last_, downward_);

@@ -528,7 +528,7 @@ TEST_F(ScatterControlTest, CategoryNamesAreTheSortedCategories) {
 }
 
 TEST_F(ScatterControlTest, OnlyTheSecondFieldOfTableZeroIsOnTheYAxis) {
-    ASSERT_EQ(bind("Trips Distance Time Kind"), S_OK);
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
     // What a page stored says nothing about a scatter plot's axes.
     EXPECT_EQ(control->VuPutFieldXorY(0, 0, 1), S_OK);
     EXPECT_EQ(control->VuPutFieldXorY(0, 1, 0), S_OK);

@@ -276,7 +276,7 @@ TEST_F(ScatterView, DefinesItsDataSlotsOnTheXFieldsTable) {
         const char* name;
         int types;
         int arg;
-    } slots[] = {{"GlyphSizeField", 1, 5}, {"GlyphStyleField", 6, 3}, {"Label", 4, 1}};
+    } slots[] = {{"GlyphSizeField", 3, 5}, {"GlyphStyleField", 6, 3}, {"Label", 4, 1}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(v.SlotName(i), slots[i].name);
         EXPECT_EQ(v.SlotTypes(i), slots[i].types);

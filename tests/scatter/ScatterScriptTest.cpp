@@ -128,6 +128,22 @@ TEST_F(ScatterScriptTest, AScriptReadsCategoryNamesAndOrdersCategories) {
     EXPECT_EQ(out.str(), "names a b c\nnumeric undefined\norder 2 0 1\nsorted \n");
 }
 
+TEST_F(ScatterScriptTest, DataTakesTwoFieldsAndGlyphSizesAnyNumericFieldInEitherForm) {
+    const std::string script = std::string(ORREL_SCATTER_SCRIPTS) + "/fields.js";
+    ASSERT_EQ(ScriptHost::Main({script, data}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "three fields refused -2147024809 The Scatter Plot shows at most 2 fields, not "
+              "the 3 of \"clusters x y kind\"\n"
+              "data clusters x y\n"
+              "integer size taken\nsize x\n"
+              "table and field taken\nsize y\n"
+              "other table refused -2147024809 The slot GlyphSizeField takes a field of the "
+              "table clusters, not of the table elsewhere\n"
+              "text size refused -2147024809 The slot GlyphSizeField does not take the string "
+              "field kind\n"
+              "size y\n");
+}
+
 TEST_F(ScatterScriptTest, AScriptZoomsWithTheWheelAndPansWithTheMiddleButton) {
     const std::string script = std::string(ORREL_SCATTER_SCRIPTS) + "/gestures.js";
     ASSERT_EQ(ScriptHost::Main({script, data}, out, err), 0) << err.str();

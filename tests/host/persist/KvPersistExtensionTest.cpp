@@ -2,10 +2,9 @@
 // form and are put after the map's; an input without them leaves them alone; a reader that
 // knows no extension reads the map's entries as before and leaves what follows the record;
 // a newer extension's unknown settings are skipped; a refused setting puts everything back.
-#include "host/persist/KvPersistWalk.h"
-
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvPersistError.h"
+#include "host/persist/KvPersistWalk.h"
 #include "host/persist/KvPropertyBag.h"
 #include "host/persist/KvStreamLayout.h"
 #include "platform/com/MemoryStream.h"
@@ -104,9 +103,9 @@ TEST(KvPersistExtension, SettingsRoundTripInEveryFormAfterTheMapsEntries) {
     EXPECT_EQ(fromStream.puts, kAllInOrder);
     EXPECT_EQ(fromStream.total, -9);
     ULARGE_INTEGER size{};
-    ASSERT_EQ(KvIPersistStreamInit_GetSizeMax(MapPart(), &saved, saved.Unknown(), &size,
-                                              Extension()),
-              S_OK);
+    ASSERT_EQ(
+        KvIPersistStreamInit_GetSizeMax(MapPart(), &saved, saved.Unknown(), &size, Extension()),
+        S_OK);
     EXPECT_EQ(size.QuadPart, bytes.size());
 
     ScratchFolder folder;
@@ -184,11 +183,11 @@ TEST(KvPersistExtension, ANewerExtensionsUnknownSettingsAreSkipped) {
     EXPECT_NE(TakeErrorDescription().find("unknown property Future"), std::string::npos);
 
     std::vector<BYTE> bytes = KvStreamLayout::Encode({{u"Text", CComVariant(u"t")}});
-    const std::vector<BYTE> further = KvStreamLayout::Encode(
-        {{u"SettingsVersion", CComVariant(LONG{2})},
-         {u"Future", CComVariant(LONG{7})},
-         {u"Label", CComVariant(u"from v2")}},
-        KvStreamLayout::Record::Extension);
+    const std::vector<BYTE> further =
+        KvStreamLayout::Encode({{u"SettingsVersion", CComVariant(LONG{2})},
+                                {u"Future", CComVariant(LONG{7})},
+                                {u"Label", CComVariant(u"from v2")}},
+                               KvStreamLayout::Record::Extension);
     bytes.insert(bytes.end(), further.begin(), further.end());
     PersistTestControl fromStream;
     ASSERT_EQ(LoadStream(fromStream, bytes, Extension()), S_OK) << TakeErrorDescription();
@@ -200,8 +199,8 @@ TEST(KvPersistExtension, MalformedOrRefusedSettingsLoadNothing) {
     PersistTestControl reference;
     Fill(reference);
     std::vector<BYTE> noVersion = KvStreamLayout::Encode({});
-    const std::vector<BYTE> further = KvStreamLayout::Encode({{u"Flag", CComVariant(true)}},
-                                                             KvStreamLayout::Record::Extension);
+    const std::vector<BYTE> further =
+        KvStreamLayout::Encode({{u"Flag", CComVariant(true)}}, KvStreamLayout::Record::Extension);
     noVersion.insert(noVersion.end(), further.begin(), further.end());
     std::vector<BYTE> cut = SaveStream(reference, Extension());
     cut.resize(cut.size() - 3);

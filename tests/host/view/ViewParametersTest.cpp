@@ -218,7 +218,7 @@ TEST_F(ViewParameters, ARefusedFieldLeavesTheOldBinding) {
         view.BindSlot(1, other->FindField("kind"));
     } catch (const KvError& e) {
         EXPECT_EQ(e.Message(),
-                  "?The field kind is not in the table cars of the slot GlyphStyleField");
+                  "The field kind is not in the table cars of the slot GlyphStyleField");
     }
 }
 
