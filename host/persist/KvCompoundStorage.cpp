@@ -5,6 +5,7 @@
 #include "host/files/KvFileRefusal.h"
 #include "host/files/KvInputFile.h"
 #include "host/persist/KvCompoundFile.h"
+#include "host/persist/KvGsfLog.h"
 #include "host/persist/KvPersistError.h"
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/com/MemoryStream.h"
@@ -209,16 +210,18 @@ void KvCompoundStorage::WriteTree(void* sink) const {
 }
 
 HRESULT KvCompoundStorage::WriteFile() const {
+    const KvGsfLog log;
     try {
         KvAtomicFile file(path_);
         WriteCompoundFile(file);
         if (const std::error_code error = file.Commit()) {
             return KvSetPersistErrorInfo(
-                STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message(), IID_IStorage);
+                STG_E_WRITEFAULT, "cannot write " + path_ + ": " + error.message() + log.Suffix(),
+                IID_IStorage);
         }
         return S_OK;
     } catch (const KvPersistError& failure) {
-        return KvSetPersistErrorInfo(failure.Result(), failure.what(), IID_IStorage);
+        return KvSetPersistErrorInfo(failure.Result(), failure.what() + log.Suffix(), IID_IStorage);
     } catch (const KvError& error) {
         return KvSetPersistErrorInfo(STG_E_INVALIDNAME, error.Message(), IID_IStorage);
     } catch (const std::bad_alloc&) {
