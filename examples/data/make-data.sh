@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the sample data of examples/data from the npm package vega-datasets (BSD-3-Clause,
-# https://github.com/vega/vega-datasets): cars.csv from cars.json, weather.csv as it is, and
-# penguins.csv from penguins.json. Needs npm and python3; the CSV files are kept in the
+# https://github.com/vega/vega-datasets): cars.csv from cars.json, weather.csv as it is,
+# penguins.csv from penguins.json, and stocks.csv from stocks.csv with its dates written as
+# yyyy-mm-dd and each company's sector added, for the time table's groups. Needs npm and python3; the CSV files are kept in the
 # repository, so running the examples never needs this script.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -32,6 +33,17 @@ def records_to_csv(name, target):
 
 records_to_csv("cars.json", "cars.csv")
 records_to_csv("penguins.json", "penguins.csv")
+
+from datetime import datetime
+sectors = {"MSFT": "software", "GOOG": "software", "IBM": "hardware", "AAPL": "hardware",
+           "AMZN": "retail"}
+with open(os.path.join(data, "stocks.csv"), encoding="utf-8") as f, \
+        open(os.path.join(out, "stocks.csv"), "w", newline="", encoding="utf-8") as g:
+    w = csv.writer(g, lineterminator="\n")
+    w.writerow(["symbol", "sector", "date", "price"])
+    for row in csv.DictReader(f):
+        day = datetime.strptime(row["date"], "%b %d %Y").strftime("%Y-%m-%d")
+        w.writerow([row["symbol"], sectors[row["symbol"]], day, row["price"]])
 PY
 cp "$data/weather.csv" "$here/weather.csv"
-echo "examples/data: cars.csv, penguins.csv, weather.csv from vega-datasets $version"
+echo "examples/data: cars.csv, penguins.csv, stocks.csv, weather.csv from vega-datasets $version"
