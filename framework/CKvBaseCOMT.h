@@ -15,6 +15,7 @@
 #include "platform/typelib/OrrelLib.h"
 #include "platform/typelib/OrrelTypeLib.h"
 
+#include <span>
 #include <string_view>
 
 template <class T>
@@ -58,6 +59,37 @@ public:
                           static_cast<CKvBaseCOM&>(*this));
     }
 
+    // ---- IDispatch of T's own dual face ----
+
+    // Names and members of T's interface `primary` (bound by `bindings`), then of the faces
+    // IKvPicture, IKvView4 and IKvDataBrowser: the first face that has the name or the member
+    // answers.
+    HRESULT DualIDsOfNamesOver(std::string_view primary, std::span<const DispatchBinding> bindings,
+                               LPOLESTR* names, UINT count, DISPID* ids) {
+        HRESULT hr = Dispatcher(*OrrelDispatchInterface(primary), bindings, static_cast<T&>(*this))
+                         .GetIDsOfNames(names, count, ids);
+        for (const char* face : kSharedFaces) {
+            if (hr != DISP_E_UNKNOWNNAME) {
+                break;
+            }
+            hr = FaceDispatcher(face).GetIDsOfNames(names, count, ids);
+        }
+        return hr;
+    }
+    HRESULT DualInvokeOver(std::string_view primary, std::span<const DispatchBinding> bindings,
+                           DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, UINT* argError) {
+        HRESULT hr = Dispatcher(*OrrelDispatchInterface(primary), bindings, static_cast<T&>(*this))
+                         .Invoke(id, flags, params, result, exception, argError);
+        for (const char* face : kSharedFaces) {
+            if (hr != DISP_E_MEMBERNOTFOUND) {
+                break;
+            }
+            hr = FaceDispatcher(face).Invoke(id, flags, params, result, exception, argError);
+        }
+        return hr;
+    }
+
     // ---- Hooks ----
 
     // Marks the control dirty and tells every IPropertyNotifySink connected to the control.
@@ -75,6 +107,8 @@ public:
     static auto GetPropertyMap() { return T::GetPropertyMap(); }
 
 private:
+    static constexpr const char* kSharedFaces[] = {"IKvPicture", "IKvView4", "IKvDataBrowser"};
+
     // The type information of the IKvView4 face and the names resolved through it, shared
     // by every control of class T.
     static CComTypeInfoHolder& TypeInfo() {

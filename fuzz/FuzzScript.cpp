@@ -3,7 +3,7 @@
 // through the script bridge, so that every kind of value (numbers of every size, strings
 // with any bytes, nested arrays, objects, null) crosses to automation values and back. A
 // member may refuse a value; nothing may crash, hang or leak.
-#include "apps/orrel/ScatterPlotScript.h"
+#include "apps/orrel/ControlScripts.h"
 #include "apps/orrel/ScriptHost.h"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ try { Orrel.table(value).select(value); } catch (e) {}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterScatterPlot();
+    RegisterControls();
     return 0;
 }
 

@@ -145,31 +145,16 @@ bool CScatter::InitialParameter(const char* name, KvVal& value) {
 }
 
 // ---- One dispatch over the faces, in the order IKvScatterPlot2, IKvPicture, IKvView4,
-// IKvDataBrowser: the first face that has the name or the member answers ----
+// IKvDataBrowser ----
 
-HRESULT CScatter::PlotIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
-    HRESULT hr = Dispatcher(*OrrelDispatchInterface("IKvScatterPlot2"), PlotBindings(), *this)
-                     .GetIDsOfNames(names, count, ids);
-    for (const char* face : {"IKvPicture", "IKvView4", "IKvDataBrowser"}) {
-        if (hr != DISP_E_UNKNOWNNAME) {
-            break;
-        }
-        hr = FaceDispatcher(face).GetIDsOfNames(names, count, ids);
-    }
-    return hr;
+HRESULT CScatter::DualIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+    return DualIDsOfNamesOver("IKvScatterPlot2", PlotBindings(), names, count, ids);
 }
 
-HRESULT CScatter::PlotInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+HRESULT CScatter::DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                              EXCEPINFO* exception, UINT* argError) {
-    HRESULT hr = Dispatcher(*OrrelDispatchInterface("IKvScatterPlot2"), PlotBindings(), *this)
-                     .Invoke(id, flags, params, result, exception, argError);
-    for (const char* face : {"IKvPicture", "IKvView4", "IKvDataBrowser"}) {
-        if (hr != DISP_E_MEMBERNOTFOUND) {
-            break;
-        }
-        hr = FaceDispatcher(face).Invoke(id, flags, params, result, exception, argError);
-    }
-    return hr;
+    return DualInvokeOver("IKvScatterPlot2", PlotBindings(), id, flags, params, result, exception,
+                          argError);
 }
 
 // ---- Properties ----

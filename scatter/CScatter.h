@@ -180,8 +180,8 @@ public:
     HRESULT CategoryOrdering(LONG axis, VARIANT* ordering);
 
 protected:
-    HRESULT PlotIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) override;
-    HRESULT PlotInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+    HRESULT DualIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) override;
+    HRESULT DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                        EXCEPINFO* exception, UINT* argError) override;
 
 private:

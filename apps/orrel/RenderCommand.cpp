@@ -1,7 +1,7 @@
 #include "apps/orrel/RenderCommand.h"
 
 #include "apps/orrel/ControlFactory.h"
-#include "apps/orrel/ScatterPlotScript.h"
+#include "apps/orrel/ControlScripts.h"
 #include "host/base/KvError.h"
 #include "host/draw/KvPicture.h"
 #include "host/files/KvInputFile.h"
@@ -22,6 +22,7 @@ namespace {
 // The controls render knows, by the short name given to --control.
 const std::map<std::string, std::string> kControls = {
     {"scatter", "KvLibrary.KvScatterPlot"},
+    {"timetable", "KvLibrary.KvTimeTable"},
 };
 
 struct Request {
@@ -72,7 +73,7 @@ Request Parse(const std::vector<std::string>& args) {
             request.files.push_back(value);
         } else if (option == "--control") {
             if (kControls.count(value) == 0) {
-                throw UsageError("unknown control '" + value + "' (known: scatter)");
+                throw UsageError("unknown control '" + value + "' (known: scatter, timetable)");
             }
             request.control = kControls.at(value);
         } else if (option == "--set") {
@@ -199,7 +200,7 @@ int RenderCommand::Main(const std::vector<std::string>& args, std::ostream& out,
         err << "orrel render: " << e.what() << "\nUsage: " << kUsage << '\n';
         return 2;
     }
-    RegisterScatterPlot();
+    RegisterControls();
     try {
         Render(request, out);
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 // orrel: the command line of the Orrel library of linked data views.
+#include "apps/orrel/ControlScripts.h"
 #include "apps/orrel/RenderCommand.h"
-#include "apps/orrel/ScatterPlotScript.h"
 #include "apps/orrel/ScriptHost.h"
 #include "platform/typelib/IdlPrinter.h"
 #include "platform/typelib/OrrelLib.h"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]
-             | render [--load FILE]... --control scatter [--set NAME=VALUE]...
+             | render [--load FILE]... --control scatter|timetable [--set NAME=VALUE]...
                       [--size WxH] -o OUT.png|.svg|.pdf]
 
 Orrel draws linked, interactive views of tabular data: a scatter plot, a time table
@@ -30,10 +30,11 @@ Commands:
                Wine's widl compiles (help strings of enumeration values as comments)
   run          run a script that drives the controls by name (see the README); exits 0
                when it ends, 1 after an uncaught exception, 2 when it cannot be read
-  render       load data files, make a control (scatter: the Scatter Plot), put each
-               NAME=VALUE on it by property name, and write its picture of WxH pixels
-               (default 640x480) as .png, .svg or .pdf; exits 0 when written, 1 with
-               the reason on standard error when a step fails, 2 on a usage error
+  render       load data files, make a control (scatter: the Scatter Plot, timetable:
+               the Time Table), put each NAME=VALUE on it by property name, and write
+               its picture of WxH pixels (default 640x480) as .png, .svg or .pdf; exits
+               0 when written, 1 with the reason on standard error when a step fails, 2
+               on a usage error
 )";
 
 int usageError(std::string_view argument) {
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
                                    std::cerr);
     }
     if (command == "run") {
-        RegisterScatterPlot();
+        RegisterControls();
         return ScriptHost::Main(std::vector<std::string>(argv + 2, argv + argc), std::cout,
                                 std::cerr);
     }

@@ -2,8 +2,8 @@
 // reads it back from the pool, saves and restores the control and saves a picture whose
 // pixels are checked here; a script that reads and sets category orders; and render's
 // pictures and exit statuses.
+#include "apps/orrel/ControlScripts.h"
 #include "apps/orrel/RenderCommand.h"
-#include "apps/orrel/ScatterPlotScript.h"
 #include "apps/orrel/ScriptHost.h"
 
 #include <cairo.h>
@@ -80,7 +80,7 @@ bool Grey(std::uint32_t p) {
 class ScatterScriptTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegisterScatterPlot();
+        RegisterControls();
         folder = fs::temp_directory_path() / ("orrel-scatter-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);

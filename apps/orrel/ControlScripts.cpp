@@ -1,34 +1,36 @@
-#include "apps/orrel/ScatterPlotScript.h"
+#include "apps/orrel/ControlScripts.h"
 
 #include "apps/orrel/ControlFactory.h"
 #include "framework/KvViewPainter.h"
 #include "platform/atl/CComObject.h"
 #include "platform/typelib/OrrelGuids.h"
 #include "scatter/CScatter.h"
+#include "timetable/CKvTimeTable.h"
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 // What the script's handles share: the control, which owns the window it lives in.
+template <class C>
 struct Held {
-    CComPtr<CScatter> control;
+    CComPtr<C> control;
 };
 
-} // namespace
-
-ScriptControl MakeScatterPlot(int width, int height) {
-    auto held = std::make_shared<Held>();
-    CComObject<CScatter>* made = nullptr;
-    if (FAILED(CComObject<CScatter>::CreateInstance(&made))) {
-        throw std::runtime_error("the scatter plot could not be made");
+template <class C>
+ScriptControl makeControl(const std::string& what, int width, int height) {
+    auto held = std::make_shared<Held<C>>();
+    CComObject<C>* made = nullptr;
+    if (FAILED(CComObject<C>::CreateInstance(&made))) {
+        throw std::runtime_error("the " + what + " could not be made");
     }
     held->control = made;
     held->control->m_sizeExtent = {static_cast<ULONG>(width), static_cast<ULONG>(height)};
     const HWND window = held->control->CreateControlWindow(nullptr, RECT{0, 0, width, height});
     if (window == nullptr) {
-        throw std::runtime_error("the scatter plot got no window");
+        throw std::runtime_error("the " + what + " got no window");
     }
     ScriptControl control;
     control.dispatch = held->control->ControlDispatch();
@@ -47,6 +49,17 @@ ScriptControl MakeScatterPlot(int width, int height) {
     return control;
 }
 
-void RegisterScatterPlot() {
+} // namespace
+
+ScriptControl MakeScatterPlot(int width, int height) {
+    return makeControl<CScatter>("scatter plot", width, height);
+}
+
+ScriptControl MakeTimeTable(int width, int height) {
+    return makeControl<CKvTimeTable>("time table", width, height);
+}
+
+void RegisterControls() {
     ControlFactory::Instance().Register(kProgIdScatterPlotCurrent, MakeScatterPlot);
+    ControlFactory::Instance().Register(kProgIdTimeTableCurrent, MakeTimeTable);
 }
