@@ -315,6 +315,9 @@ constexpr KvResString kStrings[] = {
     {8623, "The fields %1% and %2% are not of one table"},
     {8624, "A scatter plot has no axis %1%"},
 
+    // The time table control.
+    {8680, "A time table needs a table and two fields"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

@@ -189,15 +189,17 @@ HRESULT CKvTimeTable::put_GroupVisibility(BSTR names) {
     });
 }
 
-// ---- One dispatch over the faces, in the order IKvTimeTable, IKvPicture, IKvView4, IKvDataBrowser ----
+// ---- One dispatch over the faces, in the order IKvTimeTable, IKvPicture, IKvView4, IKvDataBrowser
+// ----
 
 HRESULT CKvTimeTable::DualIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
     return DualIDsOfNamesOver("IKvTimeTable", TableBindings(), names, count, ids);
 }
 
 HRESULT CKvTimeTable::DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
-                       EXCEPINFO* exception, UINT* argError) {
-    return DualInvokeOver("IKvTimeTable", TableBindings(), id, flags, params, result, exception, argError);
+                                 EXCEPINFO* exception, UINT* argError) {
+    return DualInvokeOver("IKvTimeTable", TableBindings(), id, flags, params, result, exception,
+                          argError);
 }
 
 // ---- Properties ----

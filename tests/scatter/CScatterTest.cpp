@@ -4,7 +4,6 @@
 // compound file.
 #include "scatter/CScatter.h"
 
-#include "framework/KvControlWindow.h"
 #include "host/persist/KvCompoundStorage.h"
 #include "host/persist/KvPropertyBag.h"
 #include "host/pool/CKvDataPoolClient.h"
@@ -17,6 +16,7 @@
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Message.h"
 #include "scatter/KvScatter.h"
+#include "tests/framework/LiveControlTest.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,26 +31,6 @@
 namespace {
 
 using Scatter = KvScatter<double, double>;
-
-KvLoadedColumn Reals(const char* name, std::vector<double> values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeReal;
-    c.reals = std::move(values);
-    return c;
-}
-
-KvLoadedColumn Texts(const char* name, const std::vector<std::string>& values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeString;
-    for (const std::string& v : values) {
-        c.textOffsets.push_back(static_cast<std::int64_t>(c.text.size()));
-        c.text += v;
-        c.text += '\0';
-    }
-    return c;
-}
 
 KvLoadedTable Trips() {
     KvLoadedTable t;
@@ -75,179 +55,8 @@ KvLoadedTable Others() {
     return t;
 }
 
-// Hears the property changes of the controls it is connected to.
-class Sink : public IPropertyNotifySink {
-public:
-    virtual ~Sink() = default;
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
-            *object = static_cast<IPropertyNotifySink*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT OnChanged(DISPID id) override {
-        changed.push_back(id);
-        return S_OK;
-    }
-    HRESULT OnRequestEdit(DISPID) override { return S_OK; }
-    bool Heard(DISPID id) const { return std::count(changed.begin(), changed.end(), id) > 0; }
-    std::vector<DISPID> changed;
-};
-
-// The three forms a control is saved in.
-enum class Form { Bag, Stream, Storage };
-const Form kForms[] = {Form::Bag, Form::Stream, Form::Storage};
-const char* nameOf(Form form) {
-    return form == Form::Bag ? "bag" : form == Form::Stream ? "stream" : "storage";
-}
-
-// A scatter plot control in a window of its own, drawing from `pool`.
-struct MadeControl {
-    CComPtr<CScatter> control;
-    std::unique_ptr<KvControlWindow> window;
-};
-
-MadeControl makeControl(CKvDataPoolClient& pool) {
-    MadeControl made;
-    CComObject<CScatter>* object = nullptr;
-    if (CComObject<CScatter>::CreateInstance(&object) != S_OK) {
-        throw std::runtime_error("no scatter plot control");
-    }
-    made.control = object;
-    made.control->SetDataPool(pool);
-    made.window = std::make_unique<KvControlWindow>(*made.control);
-    if (made.window->Create(nullptr, RECT{0, 0, 300, 200}) == nullptr) {
-        throw std::runtime_error("no window for the scatter plot control");
-    }
-    return made;
-}
-
-template <class I>
-CComPtr<I> face(CScatter& control, const IID& iid) {
-    CComPtr<I> found;
-    control.GetUnknown()->QueryInterface(iid, reinterpret_cast<void**>(&found));
-    return found;
-}
-
-class ScatterControlTest : public testing::Test {
+class ScatterControlTest : public LiveControlTest<CScatter> {
 protected:
-    void SetUp() override {
-        KvSession::Default()->ClearHistory();
-        HeadlessBackend::Default().ResetProgram();
-        MadeControl made = makeControl(pool);
-        control = made.control;
-        window = std::move(made.window);
-    }
-    void TearDown() override {
-        window.reset();
-        control = nullptr;
-        PumpPendingMessages();
-        KvSession::Default()->ClearHistory();
-        std::filesystem::remove(storagePath);
-    }
-
-    // Saves `from` in `form`, runs `between`, and loads the saved properties into `to`: the
-    // HRESULT of the save, else of the load.
-    HRESULT transfer(
-        CScatter& from, CScatter& to, Form form, const std::function<void()>& between = [] {}) {
-        switch (form) {
-        case Form::Bag: {
-            CComPtr<IPropertyBag> bag;
-            KvPropertyBag::Create(&bag);
-            const HRESULT saved =
-                face<IPersistPropertyBag>(from, IID_IPersistPropertyBag)->Save(bag, TRUE, TRUE);
-            between();
-            return FAILED(saved)
-                       ? saved
-                       : face<IPersistPropertyBag>(to, IID_IPersistPropertyBag)->Load(bag, nullptr);
-        }
-        case Form::Stream: {
-            CComPtr<IStream> stream;
-            MemoryStream::Create(&stream);
-            const HRESULT saved =
-                face<IPersistStreamInit>(from, IID_IPersistStreamInit)->Save(stream, TRUE);
-            if (FAILED(saved)) {
-                return saved;
-            }
-            between();
-            stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-            return face<IPersistStreamInit>(to, IID_IPersistStreamInit)->Load(stream);
-        }
-        case Form::Storage: {
-            CComPtr<IStorage> storage;
-            if (const HRESULT hr = KvCompoundStorage::Create(storagePath, &storage); FAILED(hr)) {
-                return hr;
-            }
-            CComPtr<IPersistStorage> saving = face<IPersistStorage>(from, IID_IPersistStorage);
-            const HRESULT saved = saving->Save(storage, FALSE);
-            if (FAILED(saved)) {
-                return saved;
-            }
-            storage->Commit(STGC_DEFAULT);
-            saving->SaveCompleted(nullptr);
-            storage = nullptr;
-            between();
-            CComPtr<IStorage> reading;
-            if (const HRESULT hr = KvCompoundStorage::Open(storagePath, STGM_READ, &reading);
-                FAILED(hr)) {
-                return hr;
-            }
-            return face<IPersistStorage>(to, IID_IPersistStorage)->Load(reading);
-        }
-        }
-        return E_UNEXPECTED;
-    }
-
-    HRESULT call(const char* name, WORD flags, std::vector<CComVariant> args = {},
-                 CComVariant* result = nullptr) {
-        IDispatch* dispatch = control->ControlDispatch();
-        CComBSTR text = CComBSTR::FromUtf8(name);
-        LPOLESTR names[] = {text.m_str};
-        DISPID id = 0;
-        HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPID putId = DISPID_PROPERTYPUT;
-        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        if (flags == DISPATCH_PROPERTYPUT) {
-            params.rgdispidNamedArgs = &putId;
-            params.cNamedArgs = 1;
-        }
-        EXCEPINFO exception{};
-        CComVariant ignored;
-        hr = dispatch->Invoke(id, IID_NULL, 0, flags, &params,
-                              result != nullptr ? result : &ignored, &exception, nullptr);
-        lastDescription = exception.bstrDescription ? BstrToUtf8(exception.bstrDescription) : "";
-        if (hr == DISP_E_EXCEPTION) {
-            hr = exception.scode;
-        }
-        ClearExcepInfo(&exception);
-        return hr;
-    }
-    HRESULT put(const char* name, CComVariant value) {
-        return call(name, DISPATCH_PROPERTYPUT, {std::move(value)});
-    }
-    CComVariant get(const char* name) {
-        CComVariant value;
-        EXPECT_EQ(call(name, DISPATCH_PROPERTYGET, {}, &value), S_OK) << name;
-        return value;
-    }
-    double getNumber(const char* name) {
-        CComVariant value = get(name);
-        EXPECT_EQ(value.ChangeType(VT_R8), S_OK);
-        return value.dblVal;
-    }
-    std::string getText(const char* name) {
-        CComVariant value = get(name);
-        return value.vt == VT_BSTR ? BstrToUtf8(value.bstrVal) : std::string();
-    }
-    HRESULT bind(const char* data) { return put("Data", CComVariant(CComBSTR::FromUtf8(data))); }
     // The control's view; throws when it has none.
     Scatter& view() const {
         auto* made = dynamic_cast<Scatter*>(control->View());
@@ -266,15 +75,8 @@ protected:
         return offsets;
     }
 
-    CKvDataPoolClient pool;
     KvTable* trips = pool.Adopt(Trips());
     KvTable* others = pool.Adopt(Others());
-    CComPtr<CScatter> control;
-    std::unique_ptr<KvControlWindow> window;
-    std::string lastDescription;
-    const std::string storagePath = (std::filesystem::temp_directory_path() /
-                                     ("orrel-scatter-control-" + std::to_string(getpid()) + ".stg"))
-                                        .string();
 };
 
 TEST(ScatterBindings, EveryMemberOfIKvScatterPlot2IsBoundOnce) {
@@ -423,7 +225,7 @@ TEST_F(ScatterControlTest, JitterWithoutAViewIsKeptForTheNextView) {
     EXPECT_NE(view().Jitters(true), nullptr) << "the new view is jittered";
     EXPECT_NE(view().Jitters(false), nullptr);
 
-    MadeControl other = makeControl(pool);
+    MadeControl<CScatter> other = makeControl<CScatter>(pool);
     EXPECT_EQ(other.control->Jitter(2), S_OK);
     EXPECT_EQ(other.control->Jitter(0), S_OK);
     CComVariant count;
@@ -638,8 +440,8 @@ TEST_F(ScatterControlTest, ThePersistenceMapListsItsEntriesInLoadOrder) {
 
 TEST_F(ScatterControlTest, AControlWithoutFieldsHasNoCategoryOrderAndSavesInEveryForm) {
     for (const Form form : kForms) {
-        MadeControl fresh = makeControl(pool);
-        MadeControl loaded = makeControl(pool);
+        MadeControl<CScatter> fresh = makeControl<CScatter>(pool);
+        MadeControl<CScatter> loaded = makeControl<CScatter>(pool);
         EXPECT_EQ(transfer(*fresh.control, *loaded.control, form), S_OK) << nameOf(form);
         EXPECT_EQ(loaded.control->View(), nullptr) << nameOf(form);
         fresh.window->Destroy();
@@ -665,7 +467,7 @@ TEST_F(ScatterControlTest, EveryFormRoundTripRestoresBindingAndOptions) {
     ASSERT_EQ(put("GlyphSizeField", CComVariant(u"Distance")), S_OK);
 
     for (const Form form : kForms) {
-        MadeControl loaded = makeControl(pool);
+        MadeControl<CScatter> loaded = makeControl<CScatter>(pool);
         // The categories go back to their sorted order, so the load has something to restore.
         ASSERT_EQ(transfer(*control, *loaded.control, form,
                            [&] { trips->FindField("Kind")->SetCategoryOrder({}); }),
