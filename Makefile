@@ -30,6 +30,7 @@ run: configure
 		--set 'Data=weather temp_min temp_max' --set TrendLine=2 --size 800x600 -o out/weather.png
 	$(ORREL) run examples/colored.js out
 	$(ORREL) run examples/scatter.js out
+	$(ORREL) run examples/timetable.js out
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -77,12 +77,12 @@ TEST_F(TimeTableControlTest, EveryCombinationOfAxisTypesMakesItsView) {
         bool (*is)(KvBaseView*);
     };
     const Case cases[] = {
-        {"Events Hour Hour", Is<int, int>},         {"Events Hour When", Is<int, double>},
-        {"Events Hour Who", Is<int, KvCharStar>},   {"Events Hour Day", Is<int, KvDate>},
-        {"Events When Hour", Is<double, int>},      {"Events When When", Is<double, double>},
+        {"Events Hour Hour", Is<int, int>},          {"Events Hour When", Is<int, double>},
+        {"Events Hour Who", Is<int, KvCharStar>},    {"Events Hour Day", Is<int, KvDate>},
+        {"Events When Hour", Is<double, int>},       {"Events When When", Is<double, double>},
         {"Events When Who", Is<double, KvCharStar>}, {"Events When Day", Is<double, KvDate>},
-        {"Events Day Hour", Is<KvDate, int>},       {"Events Day When", Is<KvDate, double>},
-        {"Events Day Who", Is<KvDate, KvCharStar>}, {"Events Day Day", Is<KvDate, KvDate>},
+        {"Events Day Hour", Is<KvDate, int>},        {"Events Day When", Is<KvDate, double>},
+        {"Events Day Who", Is<KvDate, KvCharStar>},  {"Events Day Day", Is<KvDate, KvDate>},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(bind(c.data), S_OK) << c.data << ": " << lastDescription;
@@ -148,8 +148,7 @@ TEST_F(TimeTableControlTest, PointSizeCommandsScaleAndRestoreExactly) {
 TEST_F(TimeTableControlTest, GroupVisibilityHidesByNameAndIgnoresUnknownNames) {
     ASSERT_EQ(bind("Events Day Who"), S_OK);
     ASSERT_EQ(put("Group", CComVariant(CComBSTR::FromUtf8("Team"))), S_OK) << lastDescription;
-    ASSERT_EQ(put("GroupVisibility", CComVariant(CComBSTR::FromUtf8("\"red team\" nobody"))),
-              S_OK);
+    ASSERT_EQ(put("GroupVisibility", CComVariant(CComBSTR::FromUtf8("\"red team\" nobody"))), S_OK);
     EXPECT_EQ(getText("GroupVisibility"), "\"red team\"");
     ASSERT_EQ(call("ShowGroup", DISPATCH_METHOD, {CComVariant(LONG{1})}), S_OK);
     EXPECT_EQ(getText("GroupVisibility"), "");
@@ -215,13 +214,27 @@ TEST_F(TimeTableControlTest, ThePropertyMapSavesItsTwentyOneEntriesInOrder) {
                             ? std::string()
                             : CComBSTR(line.property.name.c_str()).ToUtf8());
     }
-    const std::vector<std::string> map = {
-        "_cx",        "_cy",        "Files",         "Data",
-        "AsAngles",   "FilledDurations", "ShowUnselected", "Duration",
-        "GlyphAngle", "Group",      "Size",          "PointsSize",
-        "GroupVisibility", "ColorBy", "ColorScale",  "ZoomScale",
-        "PanX",       "PanY",       "ContinuousIndicate", "BrowserComponent",
-        "BrowserScript"};
+    const std::vector<std::string> map = {"_cx",
+                                          "_cy",
+                                          "Files",
+                                          "Data",
+                                          "AsAngles",
+                                          "FilledDurations",
+                                          "ShowUnselected",
+                                          "Duration",
+                                          "GlyphAngle",
+                                          "Group",
+                                          "Size",
+                                          "PointsSize",
+                                          "GroupVisibility",
+                                          "ColorBy",
+                                          "ColorScale",
+                                          "ZoomScale",
+                                          "PanX",
+                                          "PanY",
+                                          "ContinuousIndicate",
+                                          "BrowserComponent",
+                                          "BrowserScript"};
     ASSERT_GE(names.size(), map.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 21), map);
 }
