@@ -233,7 +233,7 @@ KvTextExtent KvCairoCanvas::MeasureText(std::string_view text, const KvFont& fon
 }
 
 void KvCairoCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
-    if (!blit_ || glyph.radius > KvSprite::kMaxRadius) {
+    if (!blit_ || glyph.Reach() > KvSprite::kMaxRadius) {
         KvCanvas::Stamp(glyph, x, y, color);
         return;
     }
@@ -251,7 +251,7 @@ void KvCairoCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
 }
 
 void KvCairoCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) {
-    if (!blit_ || glyph.radius > KvSprite::kMaxRadius || centres.empty()) {
+    if (!blit_ || glyph.Reach() > KvSprite::kMaxRadius || centres.empty()) {
         KvCanvas::StampRun(glyph, color, centres);
         return;
     }

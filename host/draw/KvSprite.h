@@ -22,7 +22,7 @@ struct KvPixelBox {
 
 class KvSprite {
 public:
-    // The largest radius kept as a picture; larger glyphs are drawn as paths.
+    // The largest reach kept as a picture; larger glyphs are drawn as paths.
     static constexpr int kMaxRadius = 64;
 
     // The picture of `glyph` in `color` (radius 0 .. kMaxRadius), made on first use; valid
@@ -48,9 +48,14 @@ public:
     KvSprite(KvGlyph glyph, KvColor color);
 
 private:
+    void findRowSpans();
+
     int size_;
     int origin_;
     std::vector<std::uint32_t> pixels_;
+    // Per row of the picture, the columns from the first drawn pixel to past the last.
+    std::vector<int> rowFrom_;
+    std::vector<int> rowTo_;
     bool onePixel_ = false;
     KvPoint onePixelOffset_{0, 0};
 };

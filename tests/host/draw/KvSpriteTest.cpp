@@ -181,6 +181,26 @@ TEST(KvSprite, ARunOfStampsGivesTheBytesOfStampingOneByOne) {
     }
 }
 
+TEST(KvSprite, ANeedleStampsItsLineThroughTheCentreWhateverItsStyleAndRadius) {
+    const KvPoint tips[] = {{0, -3}, {2, -2}, {3, 0}, {1, 3}, {-2, 1}, {0, 1}, {5, -1}};
+    for (const KvPoint tip : tips) {
+        SCOPED_TRACE(testing::Message() << "tip " << tip.x << ' ' << tip.y);
+        const KvColor color(55, 126, 184);
+        TestImage stamped(40, 30);
+        TestImage drawn(40, 30, KvCairoCanvas::Stamping::Paths);
+        stamped.Canvas().Stamp(KvGlyph{7, 1, tip}, 12, 10, color);
+        stamped.Canvas().StampRun(KvGlyph{2, 0, tip}, color, std::vector<KvPoint>{{30, 20}});
+        drawn.Canvas().SetColor(color);
+        drawn.Canvas().DrawLine(12 - tip.x, 10 - tip.y, 12 + tip.x, 10 + tip.y);
+        drawn.Canvas().DrawLine(30 - tip.x, 20 - tip.y, 30 + tip.x, 20 + tip.y);
+        stamped.Finish();
+        drawn.Finish();
+        EXPECT_EQ(Bytes(stamped.Surface()), Bytes(drawn.Surface()));
+        EXPECT_NE(stamped.Inked(), 0);
+    }
+    EXPECT_EQ((KvGlyph{0, 9, {-4, 2}}).Reach(), 4);
+}
+
 TEST(KvSprite, AGlyphOfRadiusZeroIsOneOpaquePixelAtItsCentre) {
     const KvSprite& sprite = KvSprite::For({3, 0}, KvColor(1, 2, 3));
     ASSERT_TRUE(sprite.IsOnePixel());
