@@ -11,6 +11,7 @@
 #include "host/pool/KvSession.h"
 #include "host/text/KvFormat.h"
 #include "platform/win/HeadlessBackend.h"
+#include "platform/win/InjectInput.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinMessages.h"
@@ -74,8 +75,11 @@ public:
         KvTimeWatch<X, Y>::DrawIndication();
     }
     bool DoKey(int kind) override {
-        keyTaken = KvTimeWatch<X, Y>::DoKey(kind);
-        return keyTaken;
+        const bool taken = KvTimeWatch<X, Y>::DoKey(kind);
+        if (kind == KvBaseView::KeyChar) {
+            keyTaken = taken;
+        }
+        return taken;
     }
 
     // Every drawing operation of one whole picture.
@@ -116,6 +120,19 @@ public:
                                    .View());
         }
         return shown;
+    }
+    // The names of the present groups in the order they are placed.
+    std::vector<std::string> Placed() const {
+        std::vector<std::string> names;
+        for (const KvCharString& name : this->GroupNameRegistry()) {
+            if (this->FindGroup(name) >= 0) {
+                names.emplace_back(name.View());
+            }
+        }
+        return names;
+    }
+    void Send(UINT message, WPARAM keys, int x, int y) {
+        SendMessage(this->WindowHandle(), message, keys, MAKELPARAM(x, y));
     }
     std::vector<std::string> GroupOrder() const {
         std::vector<std::string> names;
@@ -1049,6 +1066,274 @@ TEST_F(TimeTable, SlotsOutsideTheFourAreRefused) {
     v.BindSlot("Size", "");
     EXPECT_EQ(v.SizeField(), nullptr);
     EXPECT_EQ(v.SizeName().View(), "");
+}
+
+// ---- Commands ----
+
+TEST_F(TimeTable, PointSizeCommandsScaleThePointsAsOneUndoStepEach) {
+    View& v = view(adopt({reals("t", {1, 2}), texts("c", {"a", "b"})}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v.Command(View::CmdPointsLarger, KvCharStar(), 0, 0), 1);
+    }
+    EXPECT_DOUBLE_EQ(v.PointsSize(), 1.953125);
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Larger Points");
+    v.Command(View::CmdPointsSmaller, KvCharStar(), 0, 0);
+    EXPECT_DOUBLE_EQ(v.PointsSize(), 1.5625);
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Smaller Points");
+    KvSession::Default()->Undo();
+    EXPECT_DOUBLE_EQ(v.PointsSize(), 1.953125);
+    v.Command(View::CmdPointsDefault, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointsSize(), 1.0);
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Default Points");
+    // Past the largest number the size stays where it is.
+    v.SetParameter(View::Param_PointsSize, DBL_MAX);
+    v.Command(View::CmdPointsLarger, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.PointsSize(), DBL_MAX);
+}
+
+TEST_F(TimeTable, GroupsAreShownHiddenAndToggledByNameOrIndex) {
+    KvTable* t =
+        adopt({reals("t", {1, 2, 3}), texts("c", {"a", "b", "c"}), texts("g", {"A", "B", "C"})});
+    View& v = view(t);
+    v.BindSlot("Group", "g");
+    struct Step {
+        int command;
+        const char* name;
+        int index;
+        int answer;
+        const char* hidden;
+    };
+    const Step steps[] = {
+        {View::CmdHideGroup, "B", 0, 1, "B"},      {View::CmdHideGroup, "", 2, 1, "B C"},
+        {View::CmdToggleGroup, "C", 0, 1, "B"},    {View::CmdToggleGroup, "", 1, 1, ""},
+        {View::CmdToggleGroup, "A", 1, 1, "A"},    {View::CmdShowGroup, "", 0, 1, ""},
+        {View::CmdHideGroup, "nothing", 0, 1, ""}, {View::CmdShowGroup, "", 3, 1, ""},
+        {View::CmdToggleGroup, "", -1, 0, ""},     {View::CmdToggleGroup, "nothing", 0, 0, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.command) + " " + step.name + " " +
+                     std::to_string(step.index));
+        EXPECT_EQ(v.Command(step.command, step.name, step.index, 0), step.answer);
+        EXPECT_EQ(v.HiddenGroups(), step.hidden);
+    }
+}
+
+TEST_F(TimeTable, SortCommandsOrderAGroupsRows) {
+    KvTable* t = adopt({reals("t", {1, 2, 3, 4, 5, 6}), texts("c", {"3", "1", "1", "2", "2", "2"}),
+                        texts("g", {"A", "A", "A", "A", "A", "A"})});
+    View& v = view(t);
+    v.BindSlot("Group", "g");
+    EXPECT_EQ(v.Command(View::CmdSortCounts, "A", 0, 0), 1);
+    EXPECT_EQ(v.Shown(0), (Strings{"2", "1", "3"}));
+    EXPECT_EQ(v.Command(View::CmdSortCategories, "", 0, 0), 1);
+    EXPECT_EQ(v.Shown(0), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(v.Command(View::CmdSortCounts, "", 1, 0), 0);
+    EXPECT_EQ(v.Command(View::CmdSortCounts, "Z", 0, 0), 0);
+}
+
+TEST_F(TimeTable, VerticalZoomCommandsSetZoomAndPanAsOneUndoStep) {
+    // 200 rows in a plot 101 pixels high.
+    std::vector<double> times;
+    std::vector<std::optional<std::string>> rows;
+    for (int i = 0; i < 200; ++i) {
+        times.push_back(i);
+        rows.push_back("r" + std::to_string(1000 + i));
+    }
+    View& v = view(adopt({reals("t", times), texts("c", rows)}), 420, 126);
+    ASSERT_EQ(v.plotBottom - v.plotTop + 1, 101);
+    v.SetParameter(KvBaseView::Param_PanY, 30.0);
+    KvSession::Default()->ClearHistory();
+    EXPECT_EQ(v.Command(View::CmdLinePerPixel, KvCharStar(), 0, 0), 1);
+    EXPECT_DOUBLE_EQ(v.ZoomYScale(), 200.0 / 101);
+    EXPECT_EQ(v.PanY(), 0);
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Line/Pixel");
+    v.Layout();
+    EXPECT_NEAR(v.RowHeight(), 1.0, 0.2) << "about one pixel per row";
+    KvSession::Default()->Undo();
+    EXPECT_EQ(v.ZoomYScale(), 1.0);
+    EXPECT_EQ(v.PanY(), 30) << "one step: zoom and pan come back together";
+    EXPECT_FALSE(KvSession::Default()->CanUndo());
+
+    v.Layout();
+    v.Command(View::CmdFullSize, KvCharStar(), 0, 0);
+    EXPECT_DOUBLE_EQ(v.ZoomYScale(),
+                     static_cast<double>(v.VirtualHeight()) / (v.plotBottom - v.plotTop));
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Full Size");
+    v.Layout();
+    EXPECT_NEAR(v.RowHeight(), v.FontHeight(), 1.0) << "every row at the font's height";
+    v.Command(View::CmdFitAll, KvCharStar(), 0, 0);
+    EXPECT_EQ(v.ZoomYScale(), 1.0);
+    EXPECT_EQ(KvSession::Default()->UndoName(), "Time Table Fit All");
+}
+
+// ---- Menus and keys ----
+
+TEST_F(TimeTable, ThePopupMenuNamesTheGroupUnderThePointer) {
+    KvTable* t = adopt({reals("t", {1, 2}), texts("c", {"a", "b"}), texts("g", {"A", "B"})});
+    View& v = view(t);
+    v.BindSlot("Group", "g");
+    const GpInfo& b = v.Group(1);
+    auto menuAt = [&v](int y) {
+        v.Send(WM_MOUSEMOVE, 0, v.plotLeft + 10, y);
+        auto menu = std::make_unique<KvMenu>();
+        v.BuildMenu(*menu, true);
+        v.UpdateMenu(*menu);
+        return menu;
+    };
+    std::unique_ptr<KvMenu> menu = menuAt(b.rowTop + 1);
+    EXPECT_EQ(v.MenuGroup(), 1);
+    EXPECT_EQ(menu->Text(View::CmdToggleGroup), "Hide \"B\"");
+    EXPECT_EQ(v.MenuLabel().View(), "Hide \"B\"");
+    EXPECT_EQ(menu->Text(View::CmdSortCategories), "Sort \"B\" Categories");
+    EXPECT_EQ(menu->Text(View::CmdSortCounts), "Sort \"B\" Counts");
+    EXPECT_TRUE(menu->IsEnabled(View::CmdToggleGroup));
+    EXPECT_EQ(menu->Text(View::CmdFullSize), "Full Size");
+    EXPECT_EQ(menu->Text(View::CmdFitAll), "Fit All");
+    EXPECT_EQ(menu->Text(View::CmdLinePerPixel), "Line per Pixel");
+    const std::vector<int> ids = menu->Ids();
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 7),
+              (std::vector<int>{View::CmdToggleGroup, View::CmdSortCategories, View::CmdSortCounts,
+                                0, View::CmdFullSize, View::CmdFitAll, View::CmdLinePerPixel}));
+    EXPECT_NE(std::find(ids.begin(), ids.end(), KvBaseView::CmdProperties), ids.end());
+
+    // Choosing the item toggles the group; the next menu offers to show it.
+    EXPECT_TRUE(v.DoMenuItem(View::CmdToggleGroup));
+    EXPECT_FALSE(v.Group(1).visible);
+    menu = menuAt(v.Group(1).rowTop - 2);
+    EXPECT_EQ(menu->Text(View::CmdToggleGroup), "Show \"B\"");
+    EXPECT_TRUE(v.DoMenuItem(View::CmdToggleGroup));
+    EXPECT_TRUE(v.Group(1).visible);
+
+    // Under the plot there is no group: general labels, disabled, and choosing does nothing.
+    menu = menuAt(v.plotBottom + 5);
+    EXPECT_EQ(v.MenuGroup(), -1);
+    EXPECT_EQ(menu->Text(View::CmdToggleGroup), "Hide/Show Group");
+    EXPECT_EQ(menu->Text(View::CmdSortCategories), "Sort Group Categories");
+    EXPECT_EQ(menu->Text(View::CmdSortCounts), "Sort Group Counts");
+    EXPECT_FALSE(menu->IsEnabled(View::CmdSortCounts));
+    EXPECT_TRUE(v.DoMenuItem(View::CmdHideGroup));
+    EXPECT_EQ(v.HiddenGroups(), "");
+}
+
+TEST_F(TimeTable, KeysChangeThePointSize) {
+    View& v = view(adopt({reals("t", {1, 2}), texts("c", {"a", "b"})}));
+    SetFocus(v.WindowHandle());
+    struct Key {
+        char key;
+        bool shift;
+        double size;
+        bool taken;
+    };
+    const Key keys[] = {
+        {'+', false, 1.25, true}, {'>', false, 1.5625, true}, {'-', false, 1.25, true},
+        {'<', false, 1.0, true},  {'.', false, 1.0, true},    {'=', false, 1.0, true},
+        {',', false, 1.0, true},  {'.', true, 1.25, true},    {'=', true, 1.5625, true},
+        {',', true, 1.25, true},  {' ', false, 1.0, true},    {'x', false, 1.0, false},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(std::string(1, key.key) + (key.shift ? " with Shift" : ""));
+        if (key.shift) {
+            InjectKey(VK_SHIFT, true);
+        }
+        InjectChar(key.key);
+        if (key.shift) {
+            InjectKey(VK_SHIFT, false);
+        }
+        PumpPendingMessages();
+        EXPECT_DOUBLE_EQ(v.PointsSize(), key.size);
+        EXPECT_EQ(v.keyTaken, key.taken);
+    }
+}
+
+// ---- Drags ----
+
+TEST_F(TimeTable, DraggingAGroupsHeaderMovesItAndEscapeOrTheCancelPutsItBack) {
+    KvTable* t = adopt({reals("t", {1, 2, 3, 4}), texts("c", {"a", "b", "c", "d"}),
+                        texts("g", {"A", "B", "C", "D"})});
+    View& v = view(t);
+    v.BindSlot("Group", "g");
+    ASSERT_EQ(v.Placed(), (Strings{"A", "B", "C", "D"}));
+    const int x = v.plotLeft + 20;
+    auto header = [&v](const char* name) { return v.Group(v.FindGroup(name)).rowTop - 5; };
+
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, header("C"));
+    EXPECT_EQ(v.DragGroup(), 2);
+    EXPECT_EQ(v.DragRow(), -1);
+    EXPECT_STREQ(GetCursorName(v.Cursor()), IDC_GRAB);
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, header("A"));
+    EXPECT_EQ(v.Placed(), (Strings{"C", "A", "B", "D"}));
+    SendMessage(v.WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(v.DragGroup(), -1);
+    EXPECT_EQ(v.Placed(), (Strings{"A", "B", "C", "D"})) << "Escape restores the order";
+
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, header("C"));
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, header("A"));
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, v.plotBottom + 40);
+    v.Send(WM_LBUTTONUP, 0, x, v.plotBottom + 40);
+    EXPECT_EQ(v.Placed(), (Strings{"C", "A", "B", "D"})) << "released, the order stays";
+    EXPECT_EQ(v.DragGroup(), -1);
+    EXPECT_EQ(KvSession::Default()->CanUndo(), false) << "the group order is no undo step";
+
+    // A press on a row (not a header) inside the plot is the base's selection gesture.
+    KvModifyTable(*t).SelectNone();
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, v.SlotCentre(v.Group(0), 0));
+    EXPECT_EQ(v.DragGroup(), -1);
+    v.Send(WM_LBUTTONUP, 0, x, v.SlotCentre(v.Group(0), 0));
+}
+
+TEST_F(TimeTable, DraggingARowsLabelMovesItsCategoryWithinItsGroup) {
+    KvTable* t =
+        adopt({reals("t", {1, 2, 3, 4}), texts("c", {"first", "second", "third", "first"})});
+    View& v = view(t);
+    // first, second, third from the top: texts sort that way.
+    ASSERT_EQ(v.Shown(0), (Strings{"first", "second", "third"}));
+    const int x = v.plotLeft - 5;
+    const GpInfo& g = v.Group(0);
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, v.SlotCentre(g, 0));
+    EXPECT_EQ(v.DragGroup(), 0);
+    EXPECT_EQ(v.DragRow(), 2) << "the smallest value is the last row";
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, v.SlotCentre(v.Group(0), 2));
+    EXPECT_EQ(v.Shown(0), (Strings{"second", "third", "first"}));
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, v.plotBottom + 50);
+    EXPECT_EQ(v.Shown(0), (Strings{"second", "third", "first"})) << "clamped to the last slot";
+    v.Send(WM_LBUTTONUP, 0, x, v.plotBottom + 50);
+    EXPECT_EQ(v.Shown(0), (Strings{"second", "third", "first"}));
+    // The order chosen survives a rebuild.
+    KvModifyTable(*t).Delete(3);
+    KvModifyTable(*t).Restore(3);
+    EXPECT_EQ(v.Shown(0), (Strings{"second", "third", "first"}));
+
+    // Moved and then cancelled, the order comes back.
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, x, v.SlotCentre(v.Group(0), 2));
+    v.Send(WM_MOUSEMOVE, MK_LBUTTON, x, v.SlotCentre(v.Group(0), 0));
+    EXPECT_EQ(v.Shown(0), (Strings{"first", "second", "third"}));
+    SendMessage(v.WindowHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(v.Shown(0), (Strings{"second", "third", "first"}));
+    EXPECT_EQ(v.DragRow(), -1);
+}
+
+TEST_F(TimeTable, TheIndicationShowsTheFocusAndTheDrag) {
+    KvTable* t = adopt({reals("t", {10, 20}), texts("c", {"a", "b"}), texts("g", {"A", "A"})});
+    View& v = view(t);
+    v.BindSlot("Group", "g");
+    KvModifyTable(*t).Focus(1);
+    std::vector<std::string> lines = v.Record();
+    // Texts of the indication: in its colour over a halo of the background.
+    const std::string colour = hex(KvWindow::ResourceColor(KvResource::KVCOLOR_OVERLAY));
+    auto outlined = [&lines, &colour](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind("text ", 0) == 0 && l.find(" \"" + text + "\" ") != std::string::npos &&
+                   l.size() > colour.size() &&
+                   l.compare(l.size() - colour.size(), colour.size(), colour) == 0;
+        });
+    };
+    EXPECT_EQ(outlined("b"), 1) << "the focus row's label";
+    EXPECT_EQ(outlined("1"), 1) << "its count";
+    EXPECT_EQ(outlined("20"), 1) << "the focus time under the axis";
+    v.Send(WM_LBUTTONDOWN, MK_LBUTTON, v.plotLeft + 10, v.Group(0).rowTop - 5);
+    lines = v.Record();
+    EXPECT_EQ(outlined("-- drag \"A\" to new location --"), 1);
+    v.Send(WM_LBUTTONUP, 0, v.plotLeft + 10, v.Group(0).rowTop - 5);
 }
 
 } // namespace
