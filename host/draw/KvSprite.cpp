@@ -4,6 +4,7 @@
 #include "host/draw/KvGlyphShape.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <cstring>
 #include <map>
@@ -47,8 +48,7 @@ SpriteKey keyOf(KvGlyph glyph, KvColor color) {
 
 KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     : size_(2 * pictureReach(glyph) + 2), origin_(pictureReach(glyph) + 1),
-      pixels_(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), 0),
-      rowFrom_(static_cast<std::size_t>(size_), 0), rowTo_(static_cast<std::size_t>(size_), 0) {
+      pixels_(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), 0) {
     cairo_surface_t* surface = MakeSurface();
     cairo_t* cr = cairo_create(surface);
     {
@@ -60,7 +60,7 @@ KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     const auto drawn = [](std::uint32_t p) { return p != 0; };
-    findRowSpans();
+    findInk();
     if (std::count_if(pixels_.begin(), pixels_.end(), drawn) == 1) {
         const auto at = std::find_if(pixels_.begin(), pixels_.end(), drawn);
         const int index = static_cast<int>(at - pixels_.begin());
@@ -69,42 +69,79 @@ KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     }
 }
 
-const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {
-    // Bounded: a drawing with thousands of colours starts the cache afresh.
-    constexpr std::size_t kMaxSprites = 4096;
-    thread_local std::map<SpriteKey, KvSprite> sprites;
-    // Runs of glyphs of one kind are common (one colour, one size): the last one is kept.
-    thread_local SpriteKey lastKey{-2, -1, 0, 0, 0};
-    thread_local const KvSprite* last = nullptr;
-    const SpriteKey key = keyOf(glyph, color);
-    if (last != nullptr && key == lastKey) {
-        return *last;
+namespace {
+
+// The pictures of a thread, bounded: a drawing with thousands of colours starts afresh.
+struct SpriteCache {
+    static constexpr std::size_t kMaxSprites = 4096;
+    // Runs of glyphs alternate between a few kinds (the selected and the unselected colour,
+    // a few sizes): the last few are kept at hand.
+    static constexpr std::size_t kRecent = 8;
+
+    std::map<SpriteKey, KvSprite> sprites;
+    std::array<SpriteKey, kRecent> recentKeys{};
+    std::array<const KvSprite*, kRecent> recent{};
+    std::size_t next = 0;
+
+    void Clear() {
+        sprites.clear();
+        recent.fill(nullptr);
     }
-    if (auto it = sprites.find(key); it != sprites.end()) {
-        last = &it->second;
-    } else {
-        if (sprites.size() >= kMaxSprites) {
-            sprites.clear();
+    const KvSprite& Find(KvGlyph glyph, KvColor color) {
+        const SpriteKey key = keyOf(glyph, color);
+        for (std::size_t i = 0; i < kRecent; ++i) {
+            if (recent[i] != nullptr && recentKeys[i] == key) {
+                return *recent[i];
+            }
         }
-        last = &sprites.try_emplace(key, glyph, color).first->second;
+        auto it = sprites.find(key);
+        if (it == sprites.end()) {
+            it = sprites.try_emplace(key, glyph, color).first;
+        }
+        recentKeys[next] = key;
+        recent[next] = &it->second;
+        next = (next + 1) % kRecent;
+        return it->second;
     }
-    lastKey = key;
-    return *last;
+};
+
+SpriteCache& cache() {
+    thread_local SpriteCache sprites;
+    return sprites;
 }
 
-void KvSprite::findRowSpans() {
+} // namespace
+
+const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {
+    SpriteCache& sprites = cache();
+    if (sprites.sprites.size() >= SpriteCache::kMaxSprites) {
+        sprites.Clear();
+    }
+    return sprites.Find(glyph, color);
+}
+
+std::vector<const KvSprite*> KvSprite::ForAll(std::span<const KvGlyphKind> kinds) {
+    SpriteCache& sprites = cache();
+    // Room for all of them first: none goes while the others are found.
+    if (sprites.sprites.size() + kinds.size() > SpriteCache::kMaxSprites) {
+        sprites.Clear();
+    }
+    std::vector<const KvSprite*> found;
+    found.reserve(kinds.size());
+    for (const KvGlyphKind& kind : kinds) {
+        found.push_back(&sprites.Find(kind.glyph, kind.color));
+    }
+    return found;
+}
+
+void KvSprite::findInk() {
     for (int row = 0; row < size_; ++row) {
-        const std::uint32_t* line = pixels_.data() + static_cast<std::ptrdiff_t>(row) * size_;
-        int from = 0;
-        int to = size_;
-        while (from < to && line[from] == 0) {
-            ++from;
+        for (int column = 0; column < size_; ++column) {
+            const std::uint32_t p = pixels_[static_cast<std::size_t>(row * size_ + column)];
+            if (p != 0) {
+                ink_.push_back(Ink{column, row, p});
+            }
         }
-        while (to > from && line[to - 1] == 0) {
-            --to;
-        }
-        rowFrom_[static_cast<std::size_t>(row)] = from;
-        rowTo_[static_cast<std::size_t>(row)] = to;
     }
 }
 
@@ -117,25 +154,19 @@ cairo_surface_t* KvSprite::MakeSurface() const {
 
 void KvSprite::BlitOver(unsigned char* data, int stride, const KvPixelBox& clip, int x,
                         int y) const {
+    // Only the drawn pixels: thin glyphs (needles, crosses, small shapes) leave most of the
+    // picture empty.
     const int left = x - origin_;
     const int top = y - origin_;
-    const int fromY = std::max(top, clip.top);
-    const int toY = std::min(top + size_, clip.bottom);
-    for (int row = fromY; row < toY; ++row) {
-        auto* target =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-        const auto line = static_cast<std::size_t>(row - top);
-        const std::uint32_t* source = pixels_.data() + static_cast<std::ptrdiff_t>(line) * size_;
-        // Only the drawn part of the row: thin glyphs (needles, crosses) leave most of it empty.
-        const int fromX = std::max(left + rowFrom_[line], clip.left);
-        const int toX = std::min(left + rowTo_[line], clip.right);
-        for (int column = fromX; column < toX; ++column) {
-            const std::uint32_t s = source[column - left];
-            if (s >= 0xFF000000u) {
-                target[column] = s;
-            } else if (s != 0) {
-                target[column] = Over(s, target[column]);
-            }
+    for (const Ink& ink : ink_) {
+        const int row = top + ink.row;
+        const int column = left + ink.column;
+        if (row < clip.top || row >= clip.bottom || column < clip.left || column >= clip.right) {
+            continue;
         }
+        auto* target =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) +
+            column;
+        *target = ink.pixel >= 0xFF000000u ? ink.pixel : Over(ink.pixel, *target);
     }
 }
