@@ -25,6 +25,8 @@ constexpr double kMinRadius = 0.51;
 constexpr int kNearest = 10;
 // The widest zoom of the time axis the view's parameters hold.
 constexpr double kMaxZoom = 1e6;
+// How far ahead of the drawing the cases' places are fetched.
+constexpr int kAhead = 16;
 // Row centres of groups that are hidden or off the screen.
 constexpr int kHiddenRow = INT_MIN;
 
@@ -346,6 +348,11 @@ void KvTimeView::DrawData(const RECT&) {
     SetClip(plotLeft + 1, plotTop + 1, plotRight - plotLeft - 1, plotBottom - plotTop - 1);
     KvGlyphBatch batch(*this);
     for (int k = 0; k < n; ++k) {
+        // The drawing order leaps about the cases: what comes a little later is fetched now.
+        if (k + kAhead < n) {
+            __builtin_prefetch(&at[static_cast<std::size_t>(order[k + kAhead])]);
+            __builtin_prefetch(&high[order[k + kAhead]]);
+        }
         const int i = order[k];
         const unsigned char state = high[i];
         const EventAt& event = at[static_cast<std::size_t>(i)];
@@ -380,6 +387,11 @@ void KvTimeView::drawEvent(const EventAt& at, KvColor c) {
     ForeColor(c);
     if (filledDurations_ != 0) {
         const int x1 = at.x1 == at.x0 ? at.x0 + 1 : at.x1;
+        if (dx == 0) {
+            // Upright ends: the band is a rectangle.
+            FillRect(at.x0, at.y + dy, x1 - at.x0, 1 - 2 * dy);
+            return;
+        }
         const KvPoint points[] = {{at.x0 + dx, at.y + dy},
                                   {x1 + dx, at.y + dy},
                                   {x1 - dx, at.y - dy + 1},

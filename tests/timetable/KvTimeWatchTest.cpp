@@ -802,16 +802,38 @@ TEST_F(TimeTable, OverlappingDurationsLieOnLinesTwoPixelsApart) {
     }
     // Filled, a duration is a band as high as its glyph.
     v.SetParameter(View::Param_FilledDurations, 1);
-    const std::vector<std::string> bands = starting(v.Events(), "fillpolygon ");
+    const std::vector<std::string> bands = starting(v.Events(), "fillrect ");
     ASSERT_EQ(bands.size(), 5u);
     int x = 0;
     int y = 0;
     int width = 0;
     ASSERT_TRUE(v.ItemExtent(0, x, y, width));
+    EXPECT_EQ(bands[0].rfind("fillrect " + std::to_string(x) + ' ' + std::to_string(y - 4) + ' ' +
+                                 std::to_string(width) + " 9 ",
+                             0),
+              0u)
+        << bands[0];
+    // Turned by an angle, the band's ends slant.
+    std::vector<double> angles(times.size(), 0.0);
+    angles[1] = 100;
+    angles[2] = 50;
+    KvTable* turned =
+        adopt({reals("t", times), texts("c", rows), reals("d", durations), reals("a", angles)});
+    View& w = view(turned, 420, 162);
+    w.BindSlot("Duration", "d");
+    w.BindSlot("Glyph/Angle", "a");
+    w.SetParameter(View::Param_FilledDurations, 1);
+    w.SetParameter(View::Param_UseAngles, 1);
+    const std::vector<std::string> slanted = starting(w.Events(), "fillpolygon ");
+    ASSERT_EQ(slanted.size(), 1u) << "only the half turn has ends that lean a whole pixel";
+    ASSERT_TRUE(w.ItemExtent(2, x, y, width));
+    const int dx = static_cast<int>(4 * std::sin(10 * 0.1570796));
+    const int dy = static_cast<int>(4 * -std::cos(10 * 0.1570796));
     std::ostringstream band;
-    band << "fillpolygon " << x << ' ' << y - 4 << ' ' << x + width << ' ' << y - 4 << ' '
-         << x + width << ' ' << y + 5 << ' ' << x << ' ' << y + 5 << ' ' << x << ' ' << y - 4;
-    EXPECT_EQ(bands[0].rfind(band.str(), 0), 0u) << bands[0];
+    band << "fillpolygon " << x + dx << ' ' << y + dy << ' ' << x + width + dx << ' ' << y + dy
+         << ' ' << x + width - dx << ' ' << y - dy + 1 << ' ' << x - dx << ' ' << y - dy + 1 << ' '
+         << x + dx << ' ' << y + dy;
+    EXPECT_EQ(slanted[0].rfind(band.str(), 0), 0u) << slanted[0];
 }
 
 TEST_F(TimeTable, EventsTakeTheirCaseColourWhenSelectedAndOnlySelectedOnesShowWithoutUnselected) {
