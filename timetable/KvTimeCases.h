@@ -12,8 +12,9 @@
 
 struct KvTimeCases {
     int caseCount = 0;
-    // Per case: its category rank, -1 for a case that is not valid.
-    std::span<const int> categories;
+    // Per case: its category rank, -1 for a case that is not valid. Held only for the
+    // rebuild.
+    std::vector<int> categories;
     // The label of each category rank.
     std::vector<KvCharString> categoryLabels;
     // Per case: the rank of its group text in groupTexts, -1 for a missing text (read as the

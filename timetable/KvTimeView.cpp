@@ -134,14 +134,14 @@ void KvTimeView::ReadGroups(KvTimeCases& cases) const {
     cases.groupTexts = index->SortedCategories();
 }
 
-std::vector<unsigned char>& KvTimeView::ValidCases(std::span<const unsigned char> present) {
+std::vector<unsigned char> KvTimeView::ValidCases(std::span<const unsigned char> present) const {
     const std::size_t n = times_.size();
     const unsigned char* high = Table()->HighSpan().data();
-    valid_.resize(n);
+    std::vector<unsigned char> valid(n);
     for (std::size_t i = 0; i < n; ++i) {
-        valid_[i] = high[i] != 0 && times_[i] != kNoTime && present[i] != 0;
+        valid[i] = high[i] != 0 && times_[i] != kNoTime && present[i] != 0;
     }
-    return valid_;
+    return valid;
 }
 
 int KvTimeView::MeasureLabel(std::string_view text) {

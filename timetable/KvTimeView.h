@@ -218,8 +218,7 @@ protected:
     // The groups of the rebuild, from the Group field (nothing when unbound).
     void ReadGroups(KvTimeCases& cases) const;
     // Marks the valid cases: shown, with a start and a category value (`present`).
-    std::vector<unsigned char>& ValidCases(std::span<const unsigned char> present);
-    std::vector<int>& CategoryCodes() noexcept { return categoryCodes_; }
+    std::vector<unsigned char> ValidCases(std::span<const unsigned char> present) const;
 
 private:
     // Where an event is drawn, for one layout. glyph >= 0: the stamp glyphs_[glyph];
@@ -298,8 +297,6 @@ private:
 
     // What the rebuild read, and the statistics.
     std::vector<double> times_;
-    std::vector<unsigned char> valid_;
-    std::vector<int> categoryCodes_;
     double timeMin_ = 0.0;
     double timeMax_ = 1.0;
     double sizeMin_ = 0.0;

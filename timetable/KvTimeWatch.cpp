@@ -110,13 +110,11 @@ void KvTimeWatch<X, Y>::ReadCases(KvTimeCases& cases) {
     std::vector<double>& times = MutableTimes();
     times.resize(n);
     readTimes(XField(), times, static_cast<const X*>(nullptr));
-    present_.resize(n);
-    presentValues(YField(), present_, static_cast<const Y*>(nullptr));
-    const std::vector<unsigned char>& valid = ValidCases(present_);
-    codeValues(YField(), valid, CategoryCodes(), cases.categoryLabels,
+    std::vector<unsigned char> present(n);
+    presentValues(YField(), present, static_cast<const Y*>(nullptr));
+    codeValues(YField(), ValidCases(present), cases.categories, cases.categoryLabels,
                static_cast<const Y*>(nullptr));
     cases.caseCount = static_cast<int>(n);
-    cases.categories = CategoryCodes();
     ReadGroups(cases);
 }
 

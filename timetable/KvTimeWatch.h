@@ -25,9 +25,6 @@ public:
 
 protected:
     void ReadCases(KvTimeCases& cases) override;
-
-private:
-    std::vector<unsigned char> present_;
 };
 
 extern template class KvTimeWatch<int, int>;
