@@ -61,6 +61,7 @@ bench: build
 	$(BUILD)/bin/bench-draw
 	$(BUILD)/bin/bench-scatter
 	$(BUILD)/bin/bench-brush
+	$(BUILD)/bin/bench-timetable
 	bench/scatter-vs-tools.sh $(BUILD)
 
 format:

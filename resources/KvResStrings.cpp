@@ -315,7 +315,11 @@ constexpr KvResString kStrings[] = {
     {8623, "The fields %1% and %2% are not of one table"},
     {8624, "A scatter plot has no axis %1%"},
 
-    // The time table control.
+    // Time table: fields the view cannot show, and the undo steps of its point size commands.
+    {8650, "A time table needs a time field and a category field"},
+    {8651, "%1% Default Points"},
+    {8652, "%1% Larger Points"},
+    {8653, "%1% Smaller Points"},
     {8680, "A time table needs a table and two fields"},
 
     // Every view: the shared items of the popup menu.

@@ -4,7 +4,6 @@
 #include "framework/KvErrorGuard.h"
 #include "host/base/KvDate.h"
 #include "host/text/KvFormat.h"
-#include "host/text/KvParseArgs.h"
 #include "host/text/KvReportException.h"
 #include "host/text/KvResourceLibrary.h"
 #include "timetable/KvTimeWatch.h"
@@ -148,10 +147,19 @@ bool CKvTimeTable::InitialParameter(const char* name, KvVal& value) {
 
 // ---- Groups by name ----
 
+void CKvTimeTable::ViewGoing() {
+    if (const auto* view = dynamic_cast<const KvTimeView*>(View())) {
+        pendingHidden_ = view->HiddenGroups();
+    }
+    CKvBaseCOMT<CKvTimeTable>::ViewGoing();
+}
+
 void CKvTimeTable::ViewMade() {
     CKvBaseCOMT<CKvTimeTable>::ViewMade();
-    if (auto* groups = dynamic_cast<KvTimeBase*>(View()); groups != nullptr && pendingHidden_) {
-        groups->SetHiddenGroups(KvParseArgs::SplitFields(*std::exchange(pendingHidden_, {})));
+    if (auto* view = dynamic_cast<KvTimeView*>(View()); view != nullptr && pendingHidden_) {
+        // The slots applied to the new view change its groups only at its next notice.
+        view->Rebuild();
+        view->SetHiddenGroups(*std::exchange(pendingHidden_, {}));
     }
 }
 
@@ -162,13 +170,8 @@ HRESULT CKvTimeTable::get_GroupVisibility(BSTR* names) {
     *names = nullptr;
     return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
         const auto* groups = dynamic_cast<const KvTimeBase*>(View());
-        std::string text;
-        if (groups != nullptr) {
-            const std::vector<std::string> hidden = groups->HiddenGroups();
-            text = hidden.empty() ? std::string() : KvParseArgs::CollectFields(hidden);
-        } else {
-            text = pendingHidden_.value_or(std::string());
-        }
+        const std::string text =
+            groups != nullptr ? groups->HiddenGroups() : pendingHidden_.value_or(std::string());
         *names = CComBSTR::FromUtf8(text).Detach();
         return S_OK;
     });
@@ -182,7 +185,7 @@ HRESULT CKvTimeTable::put_GroupVisibility(BSTR names) {
             // A load replays this before a control in a container has its window and view.
             pendingHidden_ = text;
         } else {
-            groups->SetHiddenGroups(KvParseArgs::SplitFields(text));
+            groups->SetHiddenGroups(text);
         }
         PropertyChanged(kGroupVisibility);
         return S_OK;

@@ -138,7 +138,9 @@ public:
     bool InitialParameter(const char* name, KvVal& value) override;
     // The second field (index 1) of table 0 is the Y axis (1), every other index X (0).
     HRESULT VuGetFieldXorY(LONG table, LONG field, LONG* xy) override;
-    // A new view hides the groups a load or a put named before it existed.
+    // The groups hidden in a view that goes (the control's window made a new one, or Data
+    // changed) are hidden in the next, as are the groups a put named before a view existed.
+    void ViewGoing() override;
     void ViewMade() override;
     // Besides the base's notices, containers hear that the picture changed.
     void PropertyChanged(DISPID dispid) override {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -91,6 +92,12 @@ double KvCairoCanvas::PixelCentre() const {
 }
 
 void KvCairoCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+    // A line along a row or a column, one pixel wide, covers whole pixels.
+    if (lineWidth_ == 1 && (x0 == x1 || y0 == y1) &&
+        fillDirect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1,
+                   std::abs(y1 - y0) + 1)) {
+        return;
+    }
     if (x0 == x1 && y0 == y1) {
         // Square caps give a zero-length line no area; it still marks its pixel.
         const int half = (lineWidth_ - 1) / 2;
@@ -133,11 +140,40 @@ void KvCairoCanvas::DrawRect(int x, int y, int w, int h) {
 }
 
 void KvCairoCanvas::FillRect(int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0) {
+    if (w <= 0 || h <= 0 || fillDirect(x, y, w, h)) {
         return;
     }
     cairo_rectangle(cr_, x, y, w, h);
     Fill();
+}
+
+bool KvCairoCanvas::fillDirect(int x, int y, int w, int h) {
+    if (!blit_ || currentAlpha_ < 1.0 || w <= 0 || h <= 0) {
+        return false;
+    }
+    if (!hasDirect_) {
+        cairo_surface_flush(cairo_get_group_target(cr_));
+    }
+    // Opaque: the premultiplied pixel is the colour itself.
+    const std::uint32_t pixel = 0xFF000000u | currentColor_.Rgb();
+    const std::int64_t left = std::int64_t{x} + blit_->dx;
+    const std::int64_t top = std::int64_t{y} + blit_->dy;
+    for (const KvPixelBox& clip : blit_->clips) {
+        const int fromX = static_cast<int>(std::max<std::int64_t>(left, clip.left));
+        const int toX = static_cast<int>(std::min<std::int64_t>(left + w, clip.right));
+        const int fromY = static_cast<int>(std::max<std::int64_t>(top, clip.top));
+        const int toY = static_cast<int>(std::min<std::int64_t>(top + h, clip.bottom));
+        if (fromX >= toX || fromY >= toY) {
+            continue;
+        }
+        for (int row = fromY; row < toY; ++row) {
+            auto* line = reinterpret_cast<std::uint32_t*>(
+                blit_->data + static_cast<std::ptrdiff_t>(row) * blit_->stride);
+            std::fill(line + fromX, line + toX, pixel);
+        }
+        MarkDirect(KvPixelBox{fromX, fromY, toX, toY});
+    }
+    return true;
 }
 
 void KvCairoCanvas::EllipsePath(double x, double y, double w, double h) {
@@ -233,7 +269,7 @@ KvTextExtent KvCairoCanvas::MeasureText(std::string_view text, const KvFont& fon
 }
 
 void KvCairoCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
-    if (!blit_ || glyph.radius > KvSprite::kMaxRadius) {
+    if (!blit_ || glyph.Reach() > KvSprite::kMaxRadius) {
         KvCanvas::Stamp(glyph, x, y, color);
         return;
     }
@@ -251,7 +287,7 @@ void KvCairoCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
 }
 
 void KvCairoCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) {
-    if (!blit_ || glyph.radius > KvSprite::kMaxRadius || centres.empty()) {
+    if (!blit_ || glyph.Reach() > KvSprite::kMaxRadius || centres.empty()) {
         KvCanvas::StampRun(glyph, color, centres);
         return;
     }
@@ -293,6 +329,42 @@ void KvCairoCanvas::StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoi
     MarkDirect(KvPixelBox{touched.left - origin, touched.top - origin,
                           touched.right - origin + sprite.Size(),
                           touched.bottom - origin + sprite.Size()});
+}
+
+void KvCairoCanvas::StampList(std::span<const KvGlyphKind> kinds,
+                              std::span<const KvPlacedGlyph> glyphs) {
+    const bool small = std::all_of(kinds.begin(), kinds.end(), [](const KvGlyphKind& kind) {
+        return kind.glyph.Reach() <= KvSprite::kMaxRadius;
+    });
+    if (!blit_ || !small || glyphs.empty()) {
+        KvCanvas::StampList(kinds, glyphs);
+        return;
+    }
+    if (!hasDirect_) {
+        cairo_surface_flush(cairo_get_group_target(cr_));
+    }
+    const std::vector<const KvSprite*> sprites = KvSprite::ForAll(kinds);
+    int reach = 0;
+    for (const KvSprite* sprite : sprites) {
+        reach = std::max(reach, sprite->Size());
+    }
+    const int dx = blit_->dx;
+    const int dy = blit_->dy;
+    KvPixelBox touched{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const KvPlacedGlyph& g : glyphs) {
+        const int x = g.x + dx;
+        const int y = g.y + dy;
+        const KvSprite& sprite = *sprites[static_cast<std::size_t>(g.kind)];
+        for (const KvPixelBox& clip : blit_->clips) {
+            sprite.BlitOver(blit_->data, blit_->stride, clip, x, y);
+        }
+        touched.left = std::min(touched.left, x);
+        touched.top = std::min(touched.top, y);
+        touched.right = std::max(touched.right, x);
+        touched.bottom = std::max(touched.bottom, y);
+    }
+    MarkDirect(KvPixelBox{touched.left - reach, touched.top - reach, touched.right + reach,
+                          touched.bottom + reach});
 }
 
 void KvCairoCanvas::DrawImage(const KvImage& image, int x, int y) {

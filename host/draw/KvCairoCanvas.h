@@ -41,6 +41,8 @@ public:
     void Stamp(KvGlyph glyph, int x, int y, KvColor color) override;
     void DrawImage(const KvImage& image, int x, int y) override;
     void StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) override;
+    void StampList(std::span<const KvGlyphKind> kinds,
+                   std::span<const KvPlacedGlyph> glyphs) override;
 
     // Whether stamps are copied into the pixels (an image surface, a whole-pixel
     // translation, a clip of whole-pixel rectangles).
@@ -62,6 +64,9 @@ private:
     void Fill();
     // Half the line width where lines must fall on pixel centres.
     double PixelCentre() const;
+    // Fills whole pixels straight into the image (an opaque colour on an image surface);
+    // false when cairo must draw.
+    bool fillDirect(int x, int y, int w, int h);
     void EllipsePath(double x, double y, double w, double h);
     void PolygonPath(std::span<const KvPoint> points, double shift);
     void ClipToImage();

@@ -12,6 +12,19 @@
 
 class KvFont;
 
+// A kind of glyph in a list of stamps: the glyph and its colour.
+struct KvGlyphKind {
+    KvGlyph glyph;
+    KvColor color;
+};
+
+// A glyph of a list of stamps: where it goes, and its kind (an index into the list's kinds).
+struct KvPlacedGlyph {
+    int x;
+    int y;
+    int kind;
+};
+
 class KvCanvas {
 public:
     KvCanvas() = default;
@@ -57,6 +70,10 @@ public:
     // The same glyph and colour at each of `centres`, in order: the pixels of stamping them
     // one by one, for less work per stamp.
     virtual void StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres);
+    // Glyphs of several kinds, in order: the pixels of stamping them one by one, for less
+    // work per stamp when kinds alternate (selected among unselected).
+    virtual void StampList(std::span<const KvGlyphKind> kinds,
+                           std::span<const KvPlacedGlyph> glyphs);
 
     // Copies a picture's pixels with its top left corner at (x, y), replacing what was there
     // (inside the clip).

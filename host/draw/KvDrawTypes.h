@@ -20,10 +20,21 @@ struct KvTextExtent {
     friend bool operator==(const KvTextExtent&, const KvTextExtent&) = default;
 };
 
-// One glyph shape of one radius (KvGlyphShape numbers the styles).
+// One glyph shape of one radius (KvGlyphShape numbers the styles). A glyph with a tip other
+// than (0, 0) is a needle instead, whatever its style and radius: the line from the centre
+// less the tip to the centre plus the tip, both ends included (a direction shown as a
+// stroke through the centre).
 struct KvGlyph {
     int style = 0;
     int radius = 0;
+    KvPoint tip{};
+    bool IsNeedle() const noexcept { return tip.x != 0 || tip.y != 0; }
+    // How far the glyph reaches from its centre along either axis.
+    int Reach() const noexcept {
+        const int x = tip.x < 0 ? -tip.x : tip.x;
+        const int y = tip.y < 0 ? -tip.y : tip.y;
+        return IsNeedle() ? (x > y ? x : y) : radius;
+    }
     friend bool operator==(const KvGlyph&, const KvGlyph&) = default;
 };
 

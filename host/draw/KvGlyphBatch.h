@@ -1,8 +1,10 @@
-// Glyph stamps gathered in drawing order and handed to the window in runs of one glyph and
-// one colour, so that a view of a million glyphs looks its glyph picture up once a run
-// rather than once a glyph. The pixels are those of stamping the glyphs one by one.
+// Glyph stamps gathered in drawing order and handed to the window as lists of a few kinds
+// (glyph and colour), so that a view of a million glyphs looks its glyph pictures up once a
+// list rather than once a glyph, even where the kinds alternate. The pixels are those of
+// stamping the glyphs one by one.
 #pragma once
 
+#include "host/draw/KvCanvas.h"
 #include "host/draw/KvDrawTypes.h"
 #include "host/pool/KvColor.h"
 
@@ -12,29 +14,33 @@ class KvWindow;
 
 class KvGlyphBatch {
 public:
-    explicit KvGlyphBatch(KvWindow& window) : window_(window) { centres_.reserve(kRun); }
+    explicit KvGlyphBatch(KvWindow& window) : window_(window) { glyphs_.reserve(kRun); }
     KvGlyphBatch(const KvGlyphBatch&) = delete;
     KvGlyphBatch& operator=(const KvGlyphBatch&) = delete;
 
-    // Adds a glyph after those added before; a glyph or colour unlike the last one's first
-    // stamps what was gathered.
+    // Adds a glyph after those added before.
     void Add(KvGlyph glyph, KvColor color, int x, int y) {
-        if (!centres_.empty() &&
-            (!(glyph == glyph_) || !(color == color_) || centres_.size() == kRun)) {
+        if (kinds_.empty() || !(glyph == kinds_[last_].glyph) || !(color == kinds_[last_].color)) {
+            last_ = kindOf(glyph, color);
+        }
+        glyphs_.push_back(KvPlacedGlyph{x, y, static_cast<int>(last_)});
+        if (glyphs_.size() == kRun) {
             Flush();
         }
-        glyph_ = glyph;
-        color_ = color;
-        centres_.push_back(KvPoint{x, y});
     }
     // Stamps what was gathered. Call it before anything else is drawn over the glyphs.
     void Flush();
 
 private:
     static constexpr std::size_t kRun = 4096;
+    static constexpr std::size_t kMaxKinds = 64;
+
+    // The index of a kind, added when new (after stamping what was gathered when the kinds
+    // are full).
+    std::size_t kindOf(KvGlyph glyph, KvColor color);
 
     KvWindow& window_;
-    KvGlyph glyph_;
-    KvColor color_;
-    std::vector<KvPoint> centres_;
+    std::vector<KvGlyphKind> kinds_;
+    std::vector<KvPlacedGlyph> glyphs_;
+    std::size_t last_ = 0;
 };

@@ -31,6 +31,10 @@ KvGlyphShape::Shape KvGlyphShape::ShapeOf(int style) noexcept {
 }
 
 void KvGlyphShape::Draw(KvCanvas& canvas, KvGlyph glyph, int x, int y) {
+    if (glyph.IsNeedle()) {
+        canvas.DrawLine(x - glyph.tip.x, y - glyph.tip.y, x + glyph.tip.x, y + glyph.tip.y);
+        return;
+    }
     const int r = glyph.radius;
     if (r <= 0) {
         canvas.SetPixel(x, y);

@@ -1,6 +1,7 @@
 // The glyph shapes by style number, drawn with a canvas' own operations. Every glyph of
 // radius r stands in the box (x - r, y - r, 2r, 2r) around its centre (x, y); radius 0 (or
-// less) is the single pixel (x, y).
+// less) is the single pixel (x, y). A needle (KvGlyph::IsNeedle) is its line, whatever the
+// style.
 #pragma once
 
 #include "host/draw/KvDrawTypes.h"

@@ -131,6 +131,12 @@ KvTextExtent KvRecordingCanvas::MeasureText(std::string_view text, const KvFont&
 }
 
 void KvRecordingCanvas::Stamp(KvGlyph glyph, int x, int y, KvColor color) {
+    if (glyph.IsNeedle()) {
+        lines_.push_back("needle " + std::to_string(x) + ' ' + std::to_string(y) + ' ' +
+                         std::to_string(glyph.tip.x) + ' ' + std::to_string(glyph.tip.y) + ' ' +
+                         ColorText(color, 1.0));
+        return;
+    }
     lines_.push_back("stamp " + std::to_string(x) + ' ' + std::to_string(y) + ' ' +
                      std::to_string(glyph.radius) + ' ' + std::to_string(glyph.style) + ' ' +
                      ColorText(color, 1.0));

@@ -1,6 +1,7 @@
 // A canvas that draws nothing and writes down every operation as one line of text, with
 // the colour it is drawn in: "fillcircle 10 20 3 #FF0000". Tests compare these lines to
-// know exactly what a view drew. Texts are measured as on the screen.
+// know exactly what a view drew. Texts are measured as on the screen. Glyph stamps are
+// written as "stamp X Y RADIUS STYLE #RRGGBB", needles as "needle X Y TIPX TIPY #RRGGBB".
 #pragma once
 
 #include "host/draw/KvCanvas.h"

@@ -4,6 +4,7 @@
 #include "host/draw/KvGlyphShape.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <cstring>
 #include <map>
@@ -27,12 +28,26 @@ inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
     return MulAddPair(dst, inverse, src) | (MulAddPair(dst >> 8, inverse, src >> 8) << 8);
 }
 
-using SpriteKey = std::tuple<int, int, std::uint32_t>;
+// Shape (-1 for a needle), reach, colour and tip: equal glyphs share one picture.
+using SpriteKey = std::tuple<int, int, std::uint32_t, int, int>;
+
+// How far the picture reaches from the centre: the square ends of a slanted needle stand
+// out past its end pixels by part of a pixel, and the picture must hold them.
+int pictureReach(KvGlyph glyph) {
+    return std::max(glyph.Reach(), 0) + (glyph.IsNeedle() ? 1 : 0);
+}
+
+SpriteKey keyOf(KvGlyph glyph, KvColor color) {
+    if (glyph.IsNeedle()) {
+        return {-1, glyph.Reach(), color.Rgb(), glyph.tip.x, glyph.tip.y};
+    }
+    return {KvGlyphShape::ShapeOf(glyph.style), glyph.radius, color.Rgb(), 0, 0};
+}
 
 } // namespace
 
 KvSprite::KvSprite(KvGlyph glyph, KvColor color)
-    : size_(2 * std::max(glyph.radius, 0) + 2), origin_(std::max(glyph.radius, 0) + 1),
+    : size_(2 * pictureReach(glyph) + 2), origin_(pictureReach(glyph) + 1),
       pixels_(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), 0) {
     cairo_surface_t* surface = MakeSurface();
     cairo_t* cr = cairo_create(surface);
@@ -45,6 +60,7 @@ KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     const auto drawn = [](std::uint32_t p) { return p != 0; };
+    findInk();
     if (std::count_if(pixels_.begin(), pixels_.end(), drawn) == 1) {
         const auto at = std::find_if(pixels_.begin(), pixels_.end(), drawn);
         const int index = static_cast<int>(at - pixels_.begin());
@@ -53,27 +69,80 @@ KvSprite::KvSprite(KvGlyph glyph, KvColor color)
     }
 }
 
-const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {
-    // Bounded: a drawing with thousands of colours starts the cache afresh.
-    constexpr std::size_t kMaxSprites = 4096;
-    thread_local std::map<SpriteKey, KvSprite> sprites;
-    // Runs of glyphs of one kind are common (one colour, one size): the last one is kept.
-    thread_local SpriteKey lastKey{-1, -1, 0};
-    thread_local const KvSprite* last = nullptr;
-    const SpriteKey key{KvGlyphShape::ShapeOf(glyph.style), glyph.radius, color.Rgb()};
-    if (last != nullptr && key == lastKey) {
-        return *last;
+namespace {
+
+// The pictures of a thread, bounded: a drawing with thousands of colours starts afresh.
+struct SpriteCache {
+    static constexpr std::size_t kMaxSprites = 4096;
+    // Runs of glyphs alternate between a few kinds (the selected and the unselected colour,
+    // a few sizes): the last few are kept at hand.
+    static constexpr std::size_t kRecent = 8;
+
+    std::map<SpriteKey, KvSprite> sprites;
+    std::array<SpriteKey, kRecent> recentKeys{};
+    std::array<const KvSprite*, kRecent> recent{};
+    std::size_t next = 0;
+
+    void Clear() {
+        sprites.clear();
+        recent.fill(nullptr);
     }
-    if (auto it = sprites.find(key); it != sprites.end()) {
-        last = &it->second;
-    } else {
-        if (sprites.size() >= kMaxSprites) {
-            sprites.clear();
+    const KvSprite& Find(KvGlyph glyph, KvColor color) {
+        const SpriteKey key = keyOf(glyph, color);
+        for (std::size_t i = 0; i < kRecent; ++i) {
+            if (recent[i] != nullptr && recentKeys[i] == key) {
+                return *recent[i];
+            }
         }
-        last = &sprites.try_emplace(key, glyph, color).first->second;
+        auto it = sprites.find(key);
+        if (it == sprites.end()) {
+            it = sprites.try_emplace(key, glyph, color).first;
+        }
+        recentKeys[next] = key;
+        recent[next] = &it->second;
+        next = (next + 1) % kRecent;
+        return it->second;
     }
-    lastKey = key;
-    return *last;
+};
+
+SpriteCache& cache() {
+    thread_local SpriteCache sprites;
+    return sprites;
+}
+
+} // namespace
+
+const KvSprite& KvSprite::For(KvGlyph glyph, KvColor color) {
+    SpriteCache& sprites = cache();
+    if (sprites.sprites.size() >= SpriteCache::kMaxSprites) {
+        sprites.Clear();
+    }
+    return sprites.Find(glyph, color);
+}
+
+std::vector<const KvSprite*> KvSprite::ForAll(std::span<const KvGlyphKind> kinds) {
+    SpriteCache& sprites = cache();
+    // Room for all of them first: none goes while the others are found.
+    if (sprites.sprites.size() + kinds.size() > SpriteCache::kMaxSprites) {
+        sprites.Clear();
+    }
+    std::vector<const KvSprite*> found;
+    found.reserve(kinds.size());
+    for (const KvGlyphKind& kind : kinds) {
+        found.push_back(&sprites.Find(kind.glyph, kind.color));
+    }
+    return found;
+}
+
+void KvSprite::findInk() {
+    for (int row = 0; row < size_; ++row) {
+        for (int column = 0; column < size_; ++column) {
+            const std::uint32_t p = pixels_[static_cast<std::size_t>(row * size_ + column)];
+            if (p != 0) {
+                ink_.push_back(Ink{column, row, p});
+            }
+        }
+    }
 }
 
 cairo_surface_t* KvSprite::MakeSurface() const {
@@ -85,24 +154,19 @@ cairo_surface_t* KvSprite::MakeSurface() const {
 
 void KvSprite::BlitOver(unsigned char* data, int stride, const KvPixelBox& clip, int x,
                         int y) const {
+    // Only the drawn pixels: thin glyphs (needles, crosses, small shapes) leave most of the
+    // picture empty.
     const int left = x - origin_;
     const int top = y - origin_;
-    const int fromX = std::max(left, clip.left);
-    const int toX = std::min(left + size_, clip.right);
-    const int fromY = std::max(top, clip.top);
-    const int toY = std::min(top + size_, clip.bottom);
-    for (int row = fromY; row < toY; ++row) {
-        auto* target =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-        const std::uint32_t* source =
-            pixels_.data() + static_cast<std::ptrdiff_t>(row - top) * size_;
-        for (int column = fromX; column < toX; ++column) {
-            const std::uint32_t s = source[column - left];
-            if (s >= 0xFF000000u) {
-                target[column] = s;
-            } else if (s != 0) {
-                target[column] = Over(s, target[column]);
-            }
+    for (const Ink& ink : ink_) {
+        const int row = top + ink.row;
+        const int column = left + ink.column;
+        if (row < clip.top || row >= clip.bottom || column < clip.left || column >= clip.right) {
+            continue;
         }
+        auto* target =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride) +
+            column;
+        *target = ink.pixel >= 0xFF000000u ? ink.pixel : Over(ink.pixel, *target);
     }
 }

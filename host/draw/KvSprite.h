@@ -4,10 +4,12 @@
 // glyph, radius and colour.
 #pragma once
 
+#include "host/draw/KvCanvas.h"
 #include "host/draw/KvDrawTypes.h"
 #include "host/pool/KvColor.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using cairo_surface_t = struct _cairo_surface;
@@ -22,12 +24,14 @@ struct KvPixelBox {
 
 class KvSprite {
 public:
-    // The largest radius kept as a picture; larger glyphs are drawn as paths.
+    // The largest reach kept as a picture; larger glyphs are drawn as paths.
     static constexpr int kMaxRadius = 64;
 
     // The picture of `glyph` in `color` (radius 0 .. kMaxRadius), made on first use; valid
     // until the thread's next call (a full cache starts afresh).
     static const KvSprite& For(KvGlyph glyph, KvColor color);
+    // The pictures of several kinds at once, all valid until the thread's next call.
+    static std::vector<const KvSprite*> ForAll(std::span<const KvGlyphKind> kinds);
 
     int Size() const noexcept { return size_; }
     // Where the glyph's centre lies in the picture (the same in x and y).
@@ -48,9 +52,19 @@ public:
     KvSprite(KvGlyph glyph, KvColor color);
 
 private:
+    void findInk();
+
+    // A drawn pixel of the picture.
+    struct Ink {
+        int column;
+        int row;
+        std::uint32_t pixel;
+    };
+
     int size_;
     int origin_;
     std::vector<std::uint32_t> pixels_;
+    std::vector<Ink> ink_;
     bool onePixel_ = false;
     KvPoint onePixelOffset_{0, 0};
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 KvWindow::KvWindow(HWND window)
     : window_(window), foreColor_(ResourceColor(KvResource::KVCOLOR_FOREGROUND)),
@@ -194,6 +195,26 @@ void KvWindow::StampGlyphs(KvGlyph glyph, KvColor color, std::span<const KvPoint
     if (canvas_ != nullptr) {
         canvas_->StampRun(glyph, color.IsNoColor() ? foreColor_ : color, centres);
     }
+}
+
+void KvWindow::StampGlyphList(std::span<const KvGlyphKind> kinds,
+                              std::span<const KvPlacedGlyph> glyphs) {
+    if (canvas_ == nullptr) {
+        return;
+    }
+    const bool penColoured = std::any_of(
+        kinds.begin(), kinds.end(), [](const KvGlyphKind& kind) { return kind.color.IsNoColor(); });
+    if (!penColoured) {
+        canvas_->StampList(kinds, glyphs);
+        return;
+    }
+    std::vector<KvGlyphKind> coloured(kinds.begin(), kinds.end());
+    for (KvGlyphKind& kind : coloured) {
+        if (kind.color.IsNoColor()) {
+            kind.color = foreColor_;
+        }
+    }
+    canvas_->StampList(coloured, glyphs);
 }
 
 KvTextExtent KvWindow::MeasureString(std::string_view text) const {

@@ -116,6 +116,9 @@ public:
     void StampGlyph(int style, int x, int y, int radius, KvColor color);
     // The same glyph in `color` centred on each of `centres`, in order.
     void StampGlyphs(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres);
+    // Glyphs of several kinds in order (KvCanvas::StampList); a kind without a colour takes
+    // the pen's.
+    void StampGlyphList(std::span<const KvGlyphKind> kinds, std::span<const KvPlacedGlyph> glyphs);
 
     // ---- Texts (options: KvDrawOption bits) ----
     KvTextExtent MeasureString(std::string_view text) const;

@@ -17,7 +17,7 @@ struct HCURSOR__ {
 
 namespace {
 
-std::array<HCURSOR__, 14> cursors{{{IDC_ARROW},
+std::array<HCURSOR__, 15> cursors{{{IDC_ARROW},
                                    {IDC_IBEAM},
                                    {IDC_WAIT},
                                    {IDC_CROSS},
@@ -30,7 +30,8 @@ std::array<HCURSOR__, 14> cursors{{{IDC_ARROW},
                                    {IDC_NO},
                                    {IDC_HAND},
                                    {IDC_APPSTARTING},
-                                   {IDC_HELP}}};
+                                   {IDC_HELP},
+                                   {IDC_GRAB}}};
 
 std::array<std::atomic<bool>, 256> asyncKeys{};
 

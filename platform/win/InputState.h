@@ -36,6 +36,8 @@ inline constexpr LPCSTR IDC_NO = "no";
 inline constexpr LPCSTR IDC_HAND = "hand";
 inline constexpr LPCSTR IDC_APPSTARTING = "appstarting";
 inline constexpr LPCSTR IDC_HELP = "help";
+// A closed hand, for dragging things into a new place.
+inline constexpr LPCSTR IDC_GRAB = "grab";
 
 // A standard cursor by name (instance must be null); null with
 // ERROR_RESOURCE_NAME_NOT_FOUND for an unknown name.

@@ -3,6 +3,7 @@
 // describes itself with, and its persistence map with round trips in every form.
 #include "timetable/CKvTimeTable.h"
 
+#include "host/persist/KvPersistUtf8.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tests/framework/LiveControlTest.h"
 #include "timetable/KvTimeWatch.h"
@@ -181,25 +182,27 @@ TEST_F(TimeTableControlTest, HiddenGroupsWithSpacesComeBackFromEveryForm) {
     }
 }
 
-// A container loads a control before it activates it: the hidden groups wait for the view.
-TEST_F(TimeTableControlTest, GroupsHiddenBeforeTheViewExistsAreHiddenInIt) {
+// A container loads a control before it activates it: the hidden groups survive the view
+// its window makes anew, and those named before any view existed wait for one.
+TEST_F(TimeTableControlTest, GroupsHiddenBeforeTheControlsWindowExistsStayHidden) {
     CComObject<CKvTimeTable>* object = nullptr;
     ASSERT_EQ(CComObject<CKvTimeTable>::CreateInstance(&object), S_OK);
     CComPtr<CKvTimeTable> windowless = object;
     windowless->SetDataPool(pool);
-    ASSERT_EQ(windowless->put_GroupVisibility(CComBSTR::FromUtf8("\"blue team\"")), S_OK);
+    ASSERT_EQ(windowless->put_GroupVisibility(CComBSTR::FromUtf8("nobody")), S_OK);
     CComBSTR waiting;
     ASSERT_EQ(windowless->get_GroupVisibility(&waiting), S_OK);
-    EXPECT_EQ(waiting.ToUtf8(), "\"blue team\"");
+    EXPECT_EQ(waiting.ToUtf8(), "nobody");
     ASSERT_EQ(windowless->PutPropData(CComBSTR::FromUtf8("Events Day Who")), S_OK);
     ASSERT_EQ(windowless->put_Group(CComBSTR::FromUtf8("Team")), S_OK);
-    KvControlWindow window(*windowless);
-    ASSERT_NE(window.Create(nullptr, RECT{0, 0, 300, 200}), nullptr);
+    ASSERT_EQ(windowless->put_GroupVisibility(CComBSTR::FromUtf8("\"blue team\"")), S_OK);
+    KvControlWindow late(*windowless);
+    ASSERT_NE(late.Create(nullptr, RECT{0, 0, 300, 200}), nullptr);
     ASSERT_NE(windowless->View(), nullptr);
     CComBSTR hidden;
     ASSERT_EQ(windowless->get_GroupVisibility(&hidden), S_OK);
     EXPECT_EQ(hidden.ToUtf8(), "\"blue team\"");
-    window.Destroy();
+    late.Destroy();
 }
 
 TEST_F(TimeTableControlTest, ThePropertyMapSavesItsTwentyOneEntriesInOrder) {
@@ -210,9 +213,7 @@ TEST_F(TimeTableControlTest, ThePropertyMapSavesItsTwentyOneEntriesInOrder) {
               S_OK);
     std::vector<std::string> names;
     for (const auto& line : KvPropertyBag::FromInterface(bag)->Lines()) {
-        names.push_back(BstrView(line.property.name.c_str()).empty()
-                            ? std::string()
-                            : CComBSTR(line.property.name.c_str()).ToUtf8());
+        names.push_back(KvPersistUtf8::Encode(line.property.name));
     }
     const std::vector<std::string> map = {"_cx",
                                           "_cy",

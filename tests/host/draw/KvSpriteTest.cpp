@@ -181,6 +181,89 @@ TEST(KvSprite, ARunOfStampsGivesTheBytesOfStampingOneByOne) {
     }
 }
 
+TEST(KvSprite, AListOfAlternatingKindsGivesTheBytesOfStampingOneByOne) {
+    const KvGlyphKind kinds[] = {{KvGlyph{0, 0}, KvColor(200, 30, 90)},
+                                 {KvGlyph{0, 3}, KvColor(0, 0, 0)},
+                                 {KvGlyph{0, 0, {1, -2}}, KvColor(55, 126, 184)},
+                                 {KvGlyph{9, 2}, KvColor(200, 30, 90)}};
+    std::vector<KvPlacedGlyph> glyphs;
+    for (std::size_t i = 0; i < kPlaces.size(); ++i) {
+        for (int kind = 0; kind < 4; ++kind) {
+            glyphs.push_back(KvPlacedGlyph{kPlaces[i].x + kind, kPlaces[i].y, (kind + int(i)) % 4});
+        }
+    }
+    TestImage listed(40, 30);
+    TestImage single(40, 30);
+    PaintBackground(listed.Cairo(), 40, 30);
+    PaintBackground(single.Cairo(), 40, 30);
+    KvCairoCanvas& list = listed.Canvas();
+    KvCairoCanvas& one = single.Canvas();
+    list.SetClip(1, 2, 35, 25);
+    one.SetClip(1, 2, 35, 25);
+    list.StampList(kinds, glyphs);
+    for (const KvPlacedGlyph& g : glyphs) {
+        const KvGlyphKind& kind = kinds[g.kind];
+        one.Stamp(kind.glyph, g.x, g.y, kind.color);
+    }
+    EXPECT_TRUE(list.StampsBySprites());
+    listed.Finish();
+    single.Finish();
+    EXPECT_EQ(Bytes(listed.Surface()), Bytes(single.Surface()));
+}
+
+TEST(KvSprite, ANeedleStampsItsLineThroughTheCentreWhateverItsStyleAndRadius) {
+    const KvPoint tips[] = {{0, -3}, {2, -2}, {3, 0}, {1, 3}, {-2, 1}, {0, 1}, {5, -1}};
+    for (const KvPoint tip : tips) {
+        SCOPED_TRACE(testing::Message() << "tip " << tip.x << ' ' << tip.y);
+        const KvColor color(55, 126, 184);
+        TestImage stamped(40, 30);
+        TestImage drawn(40, 30, KvCairoCanvas::Stamping::Paths);
+        stamped.Canvas().Stamp(KvGlyph{7, 1, tip}, 12, 10, color);
+        stamped.Canvas().StampRun(KvGlyph{2, 0, tip}, color, std::vector<KvPoint>{{30, 20}});
+        drawn.Canvas().SetColor(color);
+        drawn.Canvas().DrawLine(12 - tip.x, 10 - tip.y, 12 + tip.x, 10 + tip.y);
+        drawn.Canvas().DrawLine(30 - tip.x, 20 - tip.y, 30 + tip.x, 20 + tip.y);
+        stamped.Finish();
+        drawn.Finish();
+        EXPECT_EQ(Bytes(stamped.Surface()), Bytes(drawn.Surface()));
+        EXPECT_NE(stamped.Inked(), 0);
+    }
+    EXPECT_EQ((KvGlyph{0, 9, {-4, 2}}).Reach(), 4);
+}
+
+TEST(KvCairoCanvas, RectanglesAndStraightLinesWrittenIntoThePixelsAreCairosPixels) {
+    for (const KvColor color : {KvColor(0, 0, 0), KvColor(228, 26, 28), KvColor(1, 254, 127)}) {
+        SCOPED_TRACE(color.ToString());
+        TestImage direct(40, 30);
+        TestImage drawn(40, 30, KvCairoCanvas::Stamping::Paths);
+        for (TestImage* image : {&direct, &drawn}) {
+            PaintBackground(image->Cairo(), 40, 30);
+        }
+        KvCairoCanvas& a = direct.Canvas();
+        KvCairoCanvas& b = drawn.Canvas();
+        for (KvCairoCanvas* canvas : {&a, &b}) {
+            canvas->SetClip(2, 1, 33, 26);
+            canvas->SetColor(color);
+            canvas->FillRect(0, 0, 5, 4);
+            canvas->FillRect(30, 20, 20, 20);
+            canvas->DrawLine(3, 10, 25, 10);
+            canvas->DrawLine(20, 28, 20, 2);
+            canvas->DrawLine(7, 7, 7, 7);
+            canvas->Stamp(KvGlyph{0, 2}, 8, 9, KvColor(9, 9, 9));
+            canvas->DrawLine(1, 9, 12, 9);
+            canvas->SetColor(color, 0.5);
+            canvas->FillRect(10, 12, 6, 6);
+            canvas->SetLineWidth(3);
+            canvas->SetColor(color);
+            canvas->DrawLine(5, 20, 15, 20);
+        }
+        EXPECT_TRUE(a.StampsBySprites());
+        direct.Finish();
+        drawn.Finish();
+        EXPECT_EQ(Bytes(direct.Surface()), Bytes(drawn.Surface()));
+    }
+}
+
 TEST(KvSprite, AGlyphOfRadiusZeroIsOneOpaquePixelAtItsCentre) {
     const KvSprite& sprite = KvSprite::For({3, 0}, KvColor(1, 2, 3));
     ASSERT_TRUE(sprite.IsOnePixel());

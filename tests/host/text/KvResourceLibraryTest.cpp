@@ -171,6 +171,10 @@ constexpr Literal kLiterals[] = {
     {8622, "?A scatter plot needs an X field and a Y field"},
     {8623, "?The fields %1% and %2% are not of one table"},
     {8624, "?A scatter plot has no axis %1%"},
+    {8650, "?A time table needs a time field and a category field"},
+    {8651, "?%1% Default Points"},
+    {8652, "?%1% Larger Points"},
+    {8653, "?%1% Smaller Points"},
     {8500, "?The %1% has no path"},
     {8501, "?The path of the %1% holds a NUL character: %2%"},
     {8502, "?Cannot read the %1% %2%: %3%"},
@@ -206,15 +210,17 @@ constexpr Literal kLiterals[] = {
     {9009, "?Redo"},
     {9010, "?Copy Picture"},
     {9011, "?Properties..."},
+    {32819, "?Full Size"},
+    {32820, "?Fit All"},
+    {32821, "?Line per Pixel"},
 };
 
 // Numbers whose callers carry no literal (or only a parameter's name): the library must
 // hold a text for each.
 constexpr int kWithoutLiteral[] = {
-    159,  182,  183,  184,  185,  187,  188,  189,   190,   203,   343,   369,  370,
-    371,  372,  5051, 5052, 5053, 5054, 5055, 5056,  5057,  5059,  5060,  5061, 5062,
-    5063, 5077, 5078, 5154, 5155, 5156, 5201, 5202,  5203,  5204,  5205,  5206, 5207,
-    5208, 5209, 5210, 5211, 5212, 5214, 5215, 32819, 32820, 32821, 32852,
+    159,  182,  183,  184,  185,  187,  188,  189,  190,  203,  343,  369,  370,  371,  372,   5051,
+    5052, 5053, 5054, 5055, 5056, 5057, 5059, 5060, 5061, 5062, 5063, 5077, 5078, 5154, 5155,  5156,
+    5201, 5202, 5203, 5204, 5205, 5206, 5207, 5208, 5209, 5210, 5211, 5212, 5214, 5215, 32852,
 };
 
 // The placeholders of a pattern as KvPattern fills them: the numbered ones as a set, the

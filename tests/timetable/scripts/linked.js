@@ -21,9 +21,9 @@ Orrel.key(table, 'z', 'ctrl');
 selected('undone in the time table');
 
 // The time table's left half holds the earlier days.
-Orrel.mouse(table, 'down', 150, 40);
-Orrel.mouse(table, 'move', 300, 440);
-Orrel.mouse(table, 'up', 300, 440);
+Orrel.mouse(table, 'down', 40, 40);
+Orrel.mouse(table, 'move', 200, 440);
+Orrel.mouse(table, 'up', 200, 440);
 selected('time table drag');
 Orrel.key(plot, 'z', 'ctrl');
 selected('undone in the scatter plot');
