@@ -22,8 +22,8 @@ void Route(const gchar* domain, GLogLevelFlags level, const gchar* message, gpoi
 void InstallOnce() {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                        G_LOG_FLAG_RECURSION);
+        const auto levels =
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
         for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"}) {
             g_log_set_handler(domain, levels, Route, nullptr);
         }
