@@ -265,6 +265,15 @@ constexpr KvResString kStrings[] = {
     // Loading JSON record files: what is too much.
     {8511, "the records have more than %1% different keys"},
 
+    // Loading data files: what a read put right and went on, and the names a table may take.
+    {8512, "%1%: %2% rows have fewer cells than the header, the first on line %4%; their %3% "
+           "missing cells are missing values"},
+    {8513, "%1%: %3% cells of the date column %2% are no dates of its form %4% and are missing "
+           "values, the first in data row %5%"},
+    {8514, "A table's name must not be empty"},
+    {8515, "A table's name has %1% bytes, more than the limit of %2%"},
+    {8516, "A table's name must not hold control characters such as NUL or line ends"},
+
     // Restoring a saved control: what is wrong with a compound file, and what a load runs
     // out of.
     {8540, "it is not a compound file (it lacks the signature)"},
