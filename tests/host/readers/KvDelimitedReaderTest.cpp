@@ -85,8 +85,8 @@ TEST(KvDelimitedReader, ShortRowsAreCountedInOneWarning) {
         ASSERT_EQ(table.warnings.size(), 1u);
         EXPECT_EQ(table.warnings[0].Code(), KvFileError::kShortRows);
         EXPECT_EQ(table.warnings[0].Message(),
-                  "?data/s.csv: 2 rows have fewer cells than the header, the first on line 3; "
-                  "their 3 missing cells are missing values");
+                  "?data/s.csv: rows with fewer cells than the header: 2 (the first on line 3); "
+                  "cells read as missing for them: 3");
     }
     EXPECT_TRUE(KvDelimitedReader::Read("t.csv", "a,b\n1,2\n", ',').warnings.empty());
 }
@@ -106,11 +106,11 @@ TEST(KvDelimitedReader, DatesSetAsideAreCountedPerColumn) {
     ASSERT_EQ(table.warnings.size(), 2u);
     EXPECT_EQ(table.warnings[0].Code(), KvFileError::kDatesSetAside);
     EXPECT_EQ(table.warnings[0].Message(),
-              "?d.csv: 1 cells of the date column when are no dates of its form Mon d yyyy and "
-              "are missing values, the first in data row 7");
+              "?d.csv: cells of the date column when that are no dates of its form Mon d yyyy, "
+              "read as missing: 1 (the first in data row 7)");
     EXPECT_EQ(table.warnings[1].Message(),
-              "?d.csv: 2 cells of the date column day are no dates of its form yyyy-mm-dd and "
-              "are missing values, the first in data row 9");
+              "?d.csv: cells of the date column day that are no dates of its form yyyy-mm-dd, "
+              "read as missing: 2 (the first in data row 9)");
 }
 
 TEST(KvDelimitedReader, TabSeparated) {
