@@ -131,7 +131,8 @@ TEST(KvJsonReader, ReadsTheTableTheSameDataGivesAsDelimitedText) {
             }
         }
         SCOPED_TRACE(json);
-        loader_test::ExpectSameTable(loader_test::Json(json), loader_test::Csv(csv));
+        loader_test::ExpectSameTable(loader_test::Json(json, "data"),
+                                     loader_test::Csv(csv, "data"));
         if (HasFatalFailure()) {
             return;
         }
