@@ -575,10 +575,10 @@ std::optional<KvColumnTyper::DateForm> KvColumnTyper::FormOf(std::string_view ce
     return form ? std::optional(form->form) : std::nullopt;
 }
 
-const char* KvColumnTyper::FormText(DateForm form) noexcept {
+const char* KvColumnTyper::FormText(DateForm form, bool dateTimes) noexcept {
     switch (form) {
     case DateForm::Iso:
-        return "yyyy-mm-dd";
+        return dateTimes ? "yyyy-mm-ddThh:mm" : "yyyy-mm-dd";
     case DateForm::MonthDayYear:
         return "m/d/yyyy";
     case DateForm::DayMonYear:
@@ -889,7 +889,7 @@ void KvColumnTyper::TextsToDates(DateForm form, bool times, SetAside* setAside) 
     form_ = form;
     Become(times ? Kind::DateTime : Kind::Date);
     ReserveValues(offsets.size());
-    SetAside aside{0, 0, form};
+    SetAside aside{0, 0, form, times};
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const bool present = offsets[i] >= 0;
         const std::string_view cell = present ? text.c_str() + offsets[i] : std::string_view();

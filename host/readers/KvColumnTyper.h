@@ -56,6 +56,7 @@ public:
         std::size_t cells = 0;
         std::size_t firstRow = 0;
         DateForm form = DateForm::Iso;
+        bool dateTimes = false; // the column holds date-times of the form yyyy-mm-dd
     };
 
     // Adds the cells of rows [row, row + cells.size()); `row` is at least Rows(), and the rows
@@ -85,8 +86,9 @@ public:
     static std::optional<double> ParseDateTime(std::string_view cell) noexcept;
     // The form of a date or date-time cell, or nullopt for a cell that is none.
     static std::optional<DateForm> FormOf(std::string_view cell) noexcept;
-    // The form as messages show it: "yyyy-mm-dd", "m/d/yyyy", "d-Mon-yy", "Mon d yyyy".
-    static const char* FormText(DateForm form) noexcept;
+    // The form as messages show it: "yyyy-mm-dd", "m/d/yyyy", "d-Mon-yy", "Mon d yyyy", and
+    // "yyyy-mm-ddThh:mm" for date-times.
+    static const char* FormText(DateForm form, bool dateTimes = false) noexcept;
 
 private:
     // What the values held are; None while every cell was missing.

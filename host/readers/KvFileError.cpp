@@ -97,11 +97,12 @@ KvError KvFileError::ShortRows(const std::string& file, std::size_t rows, std::s
 
 KvError KvFileError::DatesSetAside(const std::string& file, const std::string& column,
                                    const KvColumnTyper::SetAside& setAside) {
-    return KvError::FromResource(8513,
-                                 "?%1%: cells of the date column %2% that are no dates of its form "
-                                 "%4%, read as missing: %3% (the first in data row %5%)",
-                                 kDatesSetAside,
-                                 {file, column, static_cast<std::int64_t>(setAside.cells),
-                                  std::string(KvColumnTyper::FormText(setAside.form)),
-                                  static_cast<std::int64_t>(setAside.firstRow + 1)});
+    return KvError::FromResource(
+        8513,
+        "?%1%: cells of the date column %2% that are no dates of its form "
+        "%4%, read as missing: %3% (the first in data row %5%)",
+        kDatesSetAside,
+        {file, column, static_cast<std::int64_t>(setAside.cells),
+         std::string(KvColumnTyper::FormText(setAside.form, setAside.dateTimes)),
+         static_cast<std::int64_t>(setAside.firstRow + 1)});
 }

@@ -156,8 +156,8 @@ TEST(KvJsonReader, DatesSetAsideAreCounted) {
                                             day + 86400 + 8 * 3600, day + 2 * 86400 + 0.5}));
     ASSERT_EQ(table.warnings.size(), 1u);
     EXPECT_EQ(table.warnings[0].Message(),
-              "?r.json: cells of the date column t that are no dates of its form yyyy-mm-dd, read "
-              "as missing: 1 (the first in data row 3)");
+              "?r.json: cells of the date column t that are no dates of its form "
+              "yyyy-mm-ddThh:mm, read as missing: 1 (the first in data row 3)");
 }
 
 TEST(KvJsonReader, RefusesMoreDifferentKeysThanItsLimitAtTheFirstKeyPastIt) {
