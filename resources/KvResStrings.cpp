@@ -267,6 +267,15 @@ constexpr KvResString kStrings[] = {
     // Loading JSON record files: what is too much.
     {8511, "the records have more than %1% different keys"},
 
+    // Loading data files: what a read put right and went on, and the names a table may take.
+    {8512, "%1%: rows with fewer cells than the header: %2% (the first on line %4%); cells read as "
+           "missing for them: %3%"},
+    {8513, "%1%: cells of the date column %2% that are no dates of its form %4%, read as missing: "
+           "%3% (the first in data row %5%)"},
+    {8514, "A table's name must not be empty"},
+    {8515, "A table's name has %1% bytes, more than the limit of %2%"},
+    {8516, "A table's name must not hold control characters such as NUL or line ends"},
+
     // Restoring a saved control: what is wrong with a compound file, and what a load runs
     // out of.
     {8540, "it is not a compound file (it lacks the signature)"},

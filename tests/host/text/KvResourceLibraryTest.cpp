@@ -178,6 +178,13 @@ constexpr Literal kLiterals[] = {
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
     {8510, "?Cannot load %1%: a table named %2% is already loaded from %3%"},
     {8511, "?the records have more than %1% different keys"},
+    {8512, "?%1%: rows with fewer cells than the header: %2% (the first on line %4%); cells read "
+           "as missing for them: %3%"},
+    {8513, "?%1%: cells of the date column %2% that are no dates of its form %4%, read as missing: "
+           "%3% (the first in data row %5%)"},
+    {8514, "?A table's name must not be empty"},
+    {8515, "?A table's name has %1% bytes, more than the limit of %2%"},
+    {8516, "?A table's name must not hold control characters such as NUL or line ends"},
     {8540, "?it is not a compound file (it lacks the signature)"},
     {8541, "?its sectors of 2^%1% bytes and mini sectors of 2^%2% bytes are not sizes a "
            "compound file has"},
