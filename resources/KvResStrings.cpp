@@ -286,6 +286,9 @@ constexpr KvResString kStrings[] = {
            "outside the data folder"},
     {8552, "The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
 
+    // Every view: the legend of the colouring field, where its categories do not all fit.
+    {8560, "\u2026 %1% more"},
+
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
     {9002, "Select None"},

@@ -1,11 +1,10 @@
 // The scatter view: its menus, keys and commands (jitter, transforms, point size, smoothing),
 // and the menu items' texts and states.
-#include "scatter/KvScatter.h"
-
 #include "host/pool/KvTable.h"
 #include "host/pool/KvTransaction.h"
 #include "host/text/KvFormat.h"
 #include "host/text/KvResourceLibrary.h"
+#include "scatter/KvScatter.h"
 
 #include <optional>
 #include <span>

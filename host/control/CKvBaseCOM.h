@@ -434,6 +434,8 @@ private:
     HRESULT runOnTable(const char* name, int command);
     std::string resolveFile(const std::string& name) const;
     void recolor();
+    // Gives the view the field that colours its table's cases, for its legend.
+    void showColorField(KvBaseView& view);
 
     IKvView4* m_face;
     HWND& m_window;

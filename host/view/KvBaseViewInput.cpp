@@ -1,10 +1,9 @@
 // The view base: mouse, wheel and key input, and the gestures they make (selecting by area,
 // clicking, panning, the automatic scrolling of a drag past the plot's edge).
-#include "host/view/KvBaseView.h"
-
 #include "host/pool/KvSession.h"
 #include "host/pool/KvTable.h"
 #include "host/pool/KvTransaction.h"
+#include "host/view/KvBaseView.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Timer.h"
 #include "platform/win/WinMessages.h"
@@ -292,4 +291,3 @@ void KvBaseView::OnTimer(UINT_PTR id) {
         startY_ -= scrollY_ * step;
     }
 }
-

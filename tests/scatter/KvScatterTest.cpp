@@ -160,6 +160,15 @@ std::string stamp(KvPoint p, int radius, int style, KvColor color) {
            std::to_string(style) + ' ' + hex(color);
 }
 
+// Whether a row's glyph (as last drawn, highlight included) lies inside the plot's clip.
+bool wholeInPlot(const Scatter& v, int row) {
+    int px = 0;
+    int py = 0;
+    const int r = v.PointPixels() + v.HighlightedSize();
+    return v.PixelOf(row, px, py) && px - r > v.plotLeft && px + r < v.plotRight &&
+           py - r > v.plotTop && py + r < v.plotBottom;
+}
+
 const KvColor kSelected = KvWindow::ResourceColor(KvResource::KVCOLOR_SELECTED);
 const KvColor kUnselected = KvWindow::ResourceColor(KvResource::KVCOLOR_UNSELECTED);
 
@@ -293,7 +302,8 @@ TEST_F(ScatterView, RangesFromTheShownRows) {
     TestScatter& v = view(t);
     EXPECT_DOUBLE_EQ(v.XMin(), 9.2);
     EXPECT_DOUBLE_EQ(v.XMax(), 90.8);
-    EXPECT_EQ(v.Pixel(0).x, static_cast<int>((10 - 9.2) / 81.6 * 400 + 10));
+    EXPECT_LT(v.XAxis().Low(), v.TXMin()) << "the axis reaches past the range by the glyphs";
+    EXPECT_GT(v.Pixel(0).x, v.plotLeft);
     KvModifyTable(*t).Delete(2);
     EXPECT_DOUBLE_EQ(v.XMax(), 80.7) << "a deleted row leaves the range";
 }
@@ -491,7 +501,10 @@ TEST_F(ScatterView, GlyphsAreClippedToThePlotAndDrawnInTheWindow) {
     const KvPoint selectedRow = v.Pixel(1);
     EXPECT_EQ(backend.Pixel(v.WindowHandle(), selectedRow.x, selectedRow.y),
               0xFF000000u | kSelected.Rgb());
-    const KvPoint edge = v.Pixel(2); // (90, 90): near the top right corner
+    // Panned so that the row at (90, 90), near the top right corner, sits on the plot's edge.
+    v.SetParameter(KvBaseView::Param_PanX, static_cast<double>(v.Pixel(2).x - v.plotRight));
+    PumpPendingMessages();
+    const KvPoint edge = v.Pixel(2);
     ASSERT_GT(edge.x + v.PointPixels(), v.plotRight + 3);
     EXPECT_EQ(backend.Pixel(v.WindowHandle(), v.plotRight - 2, edge.y),
               0xFF000000u | kUnselected.Rgb());
@@ -981,13 +994,21 @@ TEST_F(ScatterView, ZoomToTheSelection) {
     KvTable* t = points();
     TestScatter& v = view(t);
     KvModifyTable(*t).SelectOnly({0, 3});
+    v.Record();
     v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
     EXPECT_GT(v.ZoomXScale(), 1.0);
-    v.Layout();
-    EXPECT_NEAR(v.XAxis().VisibleLow(), 10, 1e-9);
-    EXPECT_NEAR(v.XAxis().VisibleHigh(), 20, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleLow(), 10, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+    v.Record();
+    // The selection's box fills the plot, with room for its glyphs at the edges.
+    EXPECT_LT(v.XAxis().VisibleLow(), 10);
+    EXPECT_GT(v.XAxis().VisibleLow(), 9);
+    EXPECT_GT(v.XAxis().VisibleHigh(), 20);
+    EXPECT_LT(v.XAxis().VisibleHigh(), 21);
+    EXPECT_LT(v.YAxis().VisibleLow(), 10);
+    EXPECT_GT(v.YAxis().VisibleHigh(), 80);
+    EXPECT_LT(v.YAxis().VisibleHigh() - v.YAxis().VisibleLow(), 80);
+    for (const int row : {0, 3}) {
+        EXPECT_TRUE(wholeInPlot(v, row)) << row;
+    }
 }
 
 TEST_F(ScatterView, ZoomToASingleSelectedRowKeepsTheAxesItCannotNarrow) {
@@ -1007,11 +1028,12 @@ TEST_F(ScatterView, ZoomToASingleSelectedRowKeepsTheAxesItCannotNarrow) {
     v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
     v.Layout();
     EXPECT_EQ(v.ZoomXScale(), 1.0);
-    EXPECT_NEAR(v.YAxis().VisibleLow(), 20, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+    EXPECT_LT(v.YAxis().VisibleLow(), 20);
+    EXPECT_GT(v.YAxis().VisibleHigh(), 80);
+    EXPECT_LT(v.YAxis().VisibleHigh() - v.YAxis().VisibleLow(), 70);
+    v.Record();
     for (const int row : {1, 2}) {
-        EXPECT_GE(v.Pixel(row).y, v.plotTop) << row;
-        EXPECT_LE(v.Pixel(row).y, v.plotBottom) << row;
+        EXPECT_TRUE(wholeInPlot(v, row)) << row;
     }
 }
 

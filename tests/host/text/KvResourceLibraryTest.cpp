@@ -167,6 +167,7 @@ constexpr Literal kLiterals[] = {
     {8551, "?The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
            "outside the data folder"},
     {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+    {8560, "?\u2026 %1% more"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
