@@ -452,7 +452,8 @@ KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
         const int px = axis.ticks[i];
         std::string text = FitString(texts[i], across);
         const int w = MeasureString(text).width;
-        if (px - w / 2 >= levelRight) {
+        // A label lying along the axis stays inside the window.
+        if (px - w / 2 >= std::max(levelRight, 0) && px - w / 2 + w <= Width()) {
             level.push_back(AxisLabel{px, std::move(text), w});
             levelRight = px - w / 2 + w + gap;
         }

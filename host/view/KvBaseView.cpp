@@ -116,7 +116,7 @@ void KvBaseView::Layout() {
     int right = 0;
     int bottom = 0;
     Margins(left, top, right, bottom);
-    legendWidth_ = legend_.StripWidth(*this);
+    legendWidth_ = legend_.StripWidth(*this, MissingText());
     right += legendWidth_;
     plotLeft = left;
     plotTop = top;

@@ -128,7 +128,7 @@ KvColorLegend::Content KvColorLegend::readGradient() const {
     return content;
 }
 
-int KvColorLegend::StripWidth(KvWindow& window) const {
+int KvColorLegend::StripWidth(KvWindow& window, const std::string& missingText) const {
     if (!field_) {
         return 0;
     }
@@ -150,6 +150,9 @@ int KvColorLegend::StripWidth(KvWindow& window) const {
         for (std::size_t i = 0; i < shown; ++i) {
             labels = std::max(labels, window.MeasureString(content.entries[i].label).width);
         }
+    }
+    if (content.hasMissing) {
+        labels = std::max(labels, window.MeasureString(missingText).width);
     }
     widest = std::max(widest, line + kGap + labels);
     return std::min(kInset + widest + kEnd, std::max(4 * line, window.Width() / 4));

@@ -45,7 +45,7 @@ public:
 
     // The width of the strip the legend takes in `window` (its legend font; at most a quarter
     // of the window's width); 0 when there is nothing to show.
-    int StripWidth(KvWindow& window) const;
+    int StripWidth(KvWindow& window, const std::string& missingText) const;
     // Draws the legend in the strip from `left` to the window's right edge, between `top`
     // and `bottom`. Categories that do not fit end in a line telling how many more there are.
     void Draw(KvWindow& window, int left, int top, int bottom,
