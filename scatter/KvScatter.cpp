@@ -413,7 +413,24 @@ void KvScatter<double, double>::Margins(int& left, int& top, int& right, int& bo
 }
 
 int KvScatter<double, double>::labelGap() const {
-    return std::max(4, MeasureString(" ").width);
+    return std::max(4, labelWidth(" "));
+}
+
+int KvScatter<double, double>::labelWidth(const std::string& text) const {
+    // Layouts measure the same few labels again and again: each is measured once a font.
+    if (!(Font() == widthsFont_) || labelWidths_.size() > kMaxKeptWidths) {
+        labelWidths_.clear();
+        widthsFont_ = Font();
+    }
+    const auto [at, added] = labelWidths_.try_emplace(text, 0);
+    if (added) {
+        at->second = MeasureString(text).width;
+    }
+    return at->second;
+}
+
+std::string KvScatter<double, double>::fitLabel(const std::string& text, int width) const {
+    return labelWidth(text) <= width ? text : FitString(text, width);
 }
 
 KvZoomable KvScatter<double, double>::unzoomed(const KvZoomable& axis) {
@@ -430,7 +447,7 @@ KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
         return axis;
     }
     const int line = FontHeight();
-    const int count = std::max(2, width / std::max(1, 3 * MeasureString("888").width));
+    const int count = std::max(2, width / std::max(1, 3 * labelWidth("888")));
     std::vector<std::string> texts;
     for (KvTick& tick :
          MakeTicks(*xField_, count, along.VisibleLow(), along.VisibleHigh(), xTransform_)) {
@@ -441,8 +458,8 @@ KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
         }
     }
     // Across, a label may take a third of the window; turned, a quarter of its height.
-    const int across = std::max(3 * MeasureString("888").width, Width() / 3);
-    const int turned = std::max(3 * MeasureString("888").width, Height() / 4);
+    const int across = std::max(3 * labelWidth("888"), Width() / 3);
+    const int turned = std::max(3 * labelWidth("888"), Height() / 4);
     const int gap = labelGap();
     std::vector<AxisLabel> level;
     std::vector<AxisLabel> upright;
@@ -450,8 +467,8 @@ KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
     int uprightAt = INT_MIN;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int px = axis.ticks[i];
-        std::string text = FitString(texts[i], across);
-        const int w = MeasureString(text).width;
+        std::string text = fitLabel(texts[i], across);
+        const int w = labelWidth(text);
         // A label lying along the axis stays inside the window.
         if (px - w / 2 >= std::max(levelRight, 0) && px - w / 2 + w <= Width()) {
             level.push_back(AxisLabel{px, std::move(text), w});
@@ -459,8 +476,8 @@ KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
         }
         // A turned label takes a line's height along the axis.
         if (px - line / 2 >= uprightAt) {
-            std::string fitted = FitString(texts[i], turned);
-            const int fw = MeasureString(fitted).width;
+            std::string fitted = fitLabel(texts[i], turned);
+            const int fw = labelWidth(fitted);
             upright.push_back(AxisLabel{px, std::move(fitted), fw});
             uprightAt = px - line / 2 + line + 2;
         }
@@ -486,7 +503,7 @@ KvScatter<double, double>::yAxisLabels(const KvZoomable& along) const {
     }
     const int line = FontHeight();
     const int count = std::max(2, height / std::max(1, 3 * line));
-    const int widest = std::max(MeasureString("8888").width, Width() / 4);
+    const int widest = std::max(labelWidth("8888"), Width() / 4);
     int lastAt = INT_MIN;
     for (KvTick& tick :
          MakeTicks(*yField_, count, along.VisibleLow(), along.VisibleHigh(), yTransform_)) {
@@ -497,8 +514,8 @@ KvScatter<double, double>::yAxisLabels(const KvZoomable& along) const {
         axis.ticks.push_back(py);
         // Ticks come up the axis, so pixels fall; a label a line clear of the last is drawn.
         if (lastAt == INT_MIN || lastAt - py >= line) {
-            std::string text = FitString(tick.label, widest);
-            const int w = MeasureString(text).width;
+            std::string text = fitLabel(tick.label, widest);
+            const int w = labelWidth(text);
             axis.labels.push_back(AxisLabel{py, std::move(text), w});
             axis.band = std::max(axis.band, w);
             lastAt = py;

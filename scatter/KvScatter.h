@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 template <typename X, typename Y>
@@ -282,6 +283,9 @@ private:
     AxisLabels yAxisLabels(const KvZoomable& along) const;
     static KvZoomable unzoomed(const KvZoomable& axis);
     int labelGap() const;
+    // A label's width in the current font, and the label cut short to fit `width`.
+    int labelWidth(const std::string& text) const;
+    std::string fitLabel(const std::string& text, int width) const;
     // The farthest a glyph reaches from its point's pixel, frame included: the largest
     // radius any row can be drawn with, the highlight and the jitter.
     int glyphReach() const;
@@ -350,6 +354,10 @@ private:
     // when turned) and the Y labels' width.
     int xLabelBand_ = 0;
     int yLabelBand_ = 0;
+    // The widths of labels measured in widthsFont_, up to kMaxKeptWidths of them.
+    static constexpr std::size_t kMaxKeptWidths = 4096;
+    mutable std::unordered_map<std::string, int> labelWidths_;
+    mutable KvFont widthsFont_;
     // The largest jitter offset of each axis, in pixels.
     double xJitterReach_ = 0;
     double yJitterReach_ = 0;

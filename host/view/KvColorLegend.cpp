@@ -42,7 +42,7 @@ private:
 void KvColorLegend::SetField(const KvVariable* field) {
     if (field != field_.get()) {
         field_ = field;
-        content_.reset();
+        Invalidate();
     }
 }
 
@@ -136,6 +136,12 @@ int KvColorLegend::StripWidth(KvWindow& window, const std::string& missingText) 
     if (content.Empty()) {
         return 0;
     }
+    // Layouts ask again and again while nothing the width depends on changed.
+    if (strip_ && strip_->windowWidth == window.Width() &&
+        strip_->windowHeight == window.Height() && strip_->font == window.LegendFont() &&
+        strip_->missingText == missingText) {
+        return strip_->width;
+    }
     const LegendFontScope font(window);
     const int line = window.FontHeight();
     int widest = window.MeasureString(KvAccessTable(*field_->Table()).Name(*field_)).width;
@@ -155,7 +161,9 @@ int KvColorLegend::StripWidth(KvWindow& window, const std::string& missingText) 
         labels = std::max(labels, window.MeasureString(missingText).width);
     }
     widest = std::max(widest, line + kGap + labels);
-    return std::min(kInset + widest + kEnd, std::max(4 * line, window.Width() / 4));
+    const int width = std::min(kInset + widest + kEnd, std::max(4 * line, window.Width() / 4));
+    strip_ = Strip{width, window.Width(), window.Height(), window.LegendFont(), missingText};
+    return width;
 }
 
 void KvColorLegend::Draw(KvWindow& window, int left, int top, int bottom,

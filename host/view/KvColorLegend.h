@@ -7,6 +7,7 @@
 // the cases show whatever coloured them last; what it read is kept until Invalidate.
 #pragma once
 
+#include "host/draw/KvFont.h"
 #include "host/pool/KvColor.h"
 #include "host/pool/KvRef.h"
 #include "host/pool/KvVariable.h"
@@ -23,7 +24,10 @@ public:
     void SetField(const KvVariable* field);
     const KvVariable* Field() const noexcept { return field_.get(); }
     // Forgets what was read of the cases (their colours, values or categories changed).
-    void Invalidate() noexcept { content_.reset(); }
+    void Invalidate() noexcept {
+        content_.reset();
+        strip_.reset();
+    }
 
     struct Entry {
         std::string label;
@@ -60,6 +64,16 @@ private:
     Content readCategories() const;
     Content readGradient() const;
 
+    // The strip's width as last measured, and what it was measured for.
+    struct Strip {
+        int width;
+        int windowWidth;
+        int windowHeight;
+        KvFont font;
+        std::string missingText;
+    };
+
     KvCRef<KvVariable> field_;
     mutable std::optional<Content> content_;
+    mutable std::optional<Strip> strip_;
 };
