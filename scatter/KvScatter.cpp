@@ -401,9 +401,11 @@ void KvScatter<double, double>::Layout() {
 void KvScatter<double, double>::Margins(int& left, int& top, int& right, int& bottom) {
     const int line = FontHeight();
     const int decoration = ZoomDecoration();
-    if (xLabelBand_ <= 0 || yLabelBand_ <= 0) {
+    if (xLabelBand_ < 0) {
         xLabelBand_ = line;
-        yLabelBand_ = MeasureString("888").width;
+    }
+    if (yLabelBand_ < 0) {
+        yLabelBand_ = labelWidth("888");
     }
     // Tick, labels, a gap, the title's line and the window's edge.
     left = kTickRoom + yLabelBand_ + kTitleGap + line + 5;

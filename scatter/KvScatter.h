@@ -351,9 +351,9 @@ private:
     int linkedScaling_ = 1;
 
     // The room the axes' labels took at the last layout: the X labels' height (their width
-    // when turned) and the Y labels' width.
-    int xLabelBand_ = 0;
-    int yLabelBand_ = 0;
+    // when turned) and the Y labels' width; -1 before the first layout.
+    int xLabelBand_ = -1;
+    int yLabelBand_ = -1;
     // The widths of labels measured in widthsFont_, up to kMaxKeptWidths of them.
     static constexpr std::size_t kMaxKeptWidths = 4096;
     mutable std::unordered_map<std::string, int> labelWidths_;
