@@ -74,14 +74,13 @@ void CKvBaseCOM::recolor() {
 
 void CKvBaseCOM::showColorField(KvBaseView& view) {
     const std::vector<std::string> names = KvParseArgs::SplitFields(m_colorBy);
-    const KvVariable* shown = nullptr;
+    KvRef<KvVariable> shown;
     for (std::size_t i = 0; i + 1 < names.size() && view.Table() != nullptr; i += 2) {
         if (names[i] == view.Table()->Name()) {
-            const KvRef<KvVariable> field = m_pool->FindField(names[i], names[i + 1], 0, false);
-            shown = field.get();
+            shown = m_pool->FindField(names[i], names[i + 1], 0, false);
         }
     }
-    view.SetColorField(shown);
+    view.SetColorField(shown.get());
 }
 
 HRESULT CKvBaseCOM::put_ColorBy(BSTR text) {

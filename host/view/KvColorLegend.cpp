@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <unordered_map>
 
 namespace {
 
@@ -67,34 +68,44 @@ KvColorLegend::Content KvColorLegend::readCategories() const {
     const KvColor* colors = table.ColorSpan().data();
     const double* values = field.FSpan().data();
     const int n = std::min(field.Length(), static_cast<int>(table.ColorSpan().size()));
-    // Each category's colour is that of its first case with a colour.
-    std::vector<std::pair<double, KvColor>> firsts;
-    for (int i = 0; i < n; ++i) {
-        if (colors[i].IsNoColor()) {
-            continue;
-        }
-        if (values[i] == kMissing) {
-            if (!content.hasMissing) {
-                content.hasMissing = true;
-                content.missingColor = colors[i];
-            }
-            continue;
-        }
-        firsts.emplace_back(values[i], colors[i]);
-    }
-    std::stable_sort(firsts.begin(), firsts.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    firsts.erase(std::unique(firsts.begin(), firsts.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 firsts.end());
+    // Each category's colour is that of its first case with a colour; a string field reads
+    // as its categories' positions.
     const KvAccessTable access(table);
     const KvStringIndex* index = field.StringIndex();
-    for (const auto& [value, color] : firsts) {
-        // A string field reads as its categories' positions.
-        std::string label = index != nullptr
-                                ? std::string(index->CategoryAt(static_cast<int>(value)).View())
-                                : access.ToString(field, value, 8);
-        content.entries.push_back(Entry{std::move(label), color});
+    if (index != nullptr) {
+        std::vector<KvColor> first(static_cast<std::size_t>(index->CategoryCount()),
+                                   KvColor::nocolor);
+        for (int i = 0; i < n; ++i) {
+            if (!colors[i].IsNoColor() && values[i] != kMissing) {
+                KvColor& color = first[static_cast<std::size_t>(values[i])];
+                color = color.IsNoColor() ? colors[i] : color;
+            }
+        }
+        for (int p = 0; p < index->CategoryCount(); ++p) {
+            const KvColor color = first[static_cast<std::size_t>(p)];
+            if (!color.IsNoColor()) {
+                content.entries.push_back(Entry{std::string(index->CategoryAt(p).View()), color});
+            }
+        }
+    } else {
+        std::unordered_map<double, KvColor> first;
+        for (int i = 0; i < n; ++i) {
+            if (!colors[i].IsNoColor() && values[i] != kMissing) {
+                first.try_emplace(values[i], colors[i]);
+            }
+        }
+        std::vector<std::pair<double, KvColor>> sorted(first.begin(), first.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [value, color] : sorted) {
+            content.entries.push_back(Entry{access.ToString(field, value, 8), color});
+        }
+    }
+    for (int i = 0; i < n && !content.hasMissing; ++i) {
+        if (values[i] == kMissing && !colors[i].IsNoColor()) {
+            content.hasMissing = true;
+            content.missingColor = colors[i];
+        }
     }
     return content;
 }

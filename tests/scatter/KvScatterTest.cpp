@@ -1543,6 +1543,16 @@ TEST_F(ScatterView, ANumericColourFieldShowsItsScaleFromSmallestToLargest) {
               std::string::npos);
     EXPECT_NE(rows.back().find(hex(KvColorScale::At(KvColorScale::Thermal, 0.0))),
               std::string::npos);
+    // On the categorical scale each value is a category of its own.
+    KvColorScale::ColorBy(*t, *t->FindField("heat"), KvColorScale::Categorical, KvColor(0, 0, 0));
+    const std::vector<std::string> listed = v.Record();
+    const std::map<std::string, std::size_t> values =
+        legendTexts(listed, v.Width() - v.LegendWidth());
+    ASSERT_TRUE(values.contains("0"));
+    EXPECT_NE(listed[values.at("0") - 2].find(hex(t->ColorSpan()[1])), std::string::npos)
+        << listed[values.at("0") - 2];
+    EXPECT_LT(values.at("-2.5"), values.at("0"));
+    EXPECT_LT(values.at("0"), values.at("40"));
 }
 
 TEST_F(ScatterView, EveryCommandThatChangesAParameterIsOneUndoStep) {
