@@ -297,6 +297,9 @@ constexpr KvResString kStrings[] = {
            "outside the data folder"},
     {8552, "The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
 
+    // Every view: the legend of the colouring field, where its categories do not all fit.
+    {8560, "\u2026 %1% more"},
+
     // Errors of the pool, the views, the workers and the scatter view.
     {8600, "The picture is empty"},
     {8601, "A picture needs a file name"},
@@ -323,6 +326,11 @@ constexpr KvResString kStrings[] = {
     {8622, "A scatter plot needs an X field and a Y field"},
     {8623, "The fields %1% and %2% are not of one table"},
     {8624, "A scatter plot has no axis %1%"},
+    {8625, "A picture of %1% x %2% pixels cannot be made"},
+    {8626, "The picture could not be drawn: %1%"},
+    {8627, "Cannot write the picture %1%: %2%"},
+    {8628, "Cannot tell the picture format of %1% (use .png, .svg or .pdf)"},
+    {8629, "%1% is not a font"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
@@ -336,6 +344,7 @@ constexpr KvResString kStrings[] = {
     {9009, "Redo"},
     {9010, "Copy Picture"},
     {9011, "Properties..."},
+    {9020, "(missing)"},
 
     // Time table: popup menu items of the vertical zoom, and the separator record of the
     // view's menu (menus draw a rule for it and do not show its text).

@@ -447,6 +447,8 @@ private:
     const KvTable* listedTable(const std::string& entry) const;
     std::vector<std::string> reportedFiles() const;
     void recolor();
+    // Gives the view the field that colours its table's cases, for its legend.
+    void showColorField(KvBaseView& view);
 
     IKvView4* m_face;
     HWND& m_window;

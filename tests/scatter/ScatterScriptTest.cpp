@@ -206,6 +206,36 @@ TEST_F(ScatterScriptTest, RenderLoadsAFileUnderTheNameGiven) {
         << err.str();
 }
 
+TEST_F(ScatterScriptTest, RenderedPicturesTakeTheControlsColoursAndShowTheLegend) {
+    const std::string path = (folder / "dark.png").string();
+    ASSERT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x y", "--set",
+                      "BackgroundColor=0x102030", "--set", "ForegroundColor=0xA0A0A0", "--set",
+                      "LabelColor=0xFFD000", "--set", "ColorBy=clusters kind", "--size", "400x300",
+                      "-o", path}),
+              0)
+        << err.str();
+    const Picture picture(path);
+    ASSERT_TRUE(picture.Ok());
+    const int w = picture.Width();
+    const int h = picture.Height();
+    // Nothing keeps the white of the resource colours: not the X title's box, not the legend.
+    EXPECT_FALSE(picture.Any(0, 0, w, h, [](std::uint32_t p) {
+        return Red(p) > 230 && Green(p) > 230 && Blue(p) > 230;
+    }));
+    const auto labelled = [](std::uint32_t p) {
+        return Red(p) > 200 && Green(p) > 150 && Blue(p) < 80;
+    };
+    EXPECT_TRUE(picture.Any(0, 0, 40, h, labelled)) << "the Y labels and title";
+    EXPECT_TRUE(picture.Any(0, h - 40, w, h, labelled)) << "the X labels and title";
+    // The legend stands right of the plot with a swatch of each category's colour (the
+    // points are unselected, so grey): the first category's is (31, 119, 180).
+    EXPECT_TRUE(picture.Any(3 * w / 4, 0, w, h / 2, [](std::uint32_t p) {
+        return std::abs(Red(p) - 31) < 8 && std::abs(Green(p) - 119) < 8 &&
+               std::abs(Blue(p) - 180) < 8;
+    }));
+    EXPECT_TRUE(picture.Any(3 * w / 4, 0, w, h / 2, labelled)) << "the legend's texts";
+}
+
 TEST_F(ScatterScriptTest, RenderFailuresExitOneWithTheReasonAndUsageErrorsTwo) {
     const std::string path = (folder / "never.png").string();
     EXPECT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x nothing",

@@ -171,6 +171,11 @@ constexpr Literal kLiterals[] = {
     {8622, "?A scatter plot needs an X field and a Y field"},
     {8623, "?The fields %1% and %2% are not of one table"},
     {8624, "?A scatter plot has no axis %1%"},
+    {8625, "?A picture of %1% x %2% pixels cannot be made"},
+    {8626, "?The picture could not be drawn: %1%"},
+    {8627, "?Cannot write the picture %1%: %2%"},
+    {8628, "?Cannot tell the picture format of %1% (use .png, .svg or .pdf)"},
+    {8629, "?%1% is not a font"},
     {8500, "?The %1% has no path"},
     {8501, "?The path of the %1% holds a NUL character: %2%"},
     {8502, "?Cannot read the %1% %2%: %3%"},
@@ -201,6 +206,7 @@ constexpr Literal kLiterals[] = {
     {8551, "?The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
            "outside the data folder"},
     {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+    {8560, "?\u2026 %1% more"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
@@ -212,6 +218,7 @@ constexpr Literal kLiterals[] = {
     {9009, "?Redo"},
     {9010, "?Copy Picture"},
     {9011, "?Properties..."},
+    {9020, "?(missing)"},
 };
 
 // Numbers whose callers carry no literal (or only a parameter's name): the library must
