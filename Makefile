@@ -17,8 +17,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Pictures of the sample data in out/: coloured plots (a case shows its colour while it is
-# selected, so examples/colored.js selects every case), and the example script's selection.
+# Pictures of the sample data in out/: coloured plots with their legends (a case shows its
+# colour while it is selected, so examples/colored.js selects every case), and the example
+# script's selection.
 ORREL  = $(BUILD)/bin/orrel
 SAMPLE = examples/data
 

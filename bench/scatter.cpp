@@ -2,6 +2,7 @@
 // 800 x 600 picture, everything in one pass: with the automatic point size (single pixels
 // at these counts) and with PointSize 2 (glyphs of radius 2 to 3). The counter ns_per_point
 // is the wall time of one whole picture (axes included) divided by the number of points.
+// The same pictures as SVG and PDF files, timed with their sizes.
 #include "host/draw/KvPicture.h"
 #include "host/pool/CKvDataPoolClient.h"
 #include "host/pool/KvModifyTable.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -71,6 +73,33 @@ void BM_ScatterPicture(benchmark::State& state) {
 BENCHMARK(BM_ScatterPicture)
     ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
     ->ArgNames({"points", "pointsize2"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same view written as an SVG or a PDF file: above KvScatter::kMaxVectorPoints drawn
+// points the points are one embedded image. The counter bytes is the file's size.
+void BM_VectorPicture(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool svg = state.range(1) == 0;
+    CKvDataPoolClient pool;
+    KvTable* table = randomTable(pool, n);
+    KvScatter<double, double> view("Scatter", nullptr,
+                                   {table->FindField("x"), table->FindField("y")}, 0);
+    view.SetProgressive(false);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              (std::string("orrel-bench-vector") + (svg ? ".svg" : ".pdf")))
+                                 .string();
+    for (auto _ : state) {
+        KvPicture::WriteFile(path, view, kWidth, kHeight, [&](KvWindow&) {
+            view.DrawView(RECT{0, 0, kWidth, kHeight});
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_VectorPicture)
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"points", "pdf"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

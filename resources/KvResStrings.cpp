@@ -267,6 +267,15 @@ constexpr KvResString kStrings[] = {
     // Loading JSON record files: what is too much.
     {8511, "the records have more than %1% different keys"},
 
+    // Loading data files: what a read put right and went on, and the names a table may take.
+    {8512, "%1%: rows with fewer cells than the header: %2% (the first on line %4%); cells read as "
+           "missing for them: %3%"},
+    {8513, "%1%: cells of the date column %2% that are no dates of its form %4%, read as missing: "
+           "%3% (the first in data row %5%)"},
+    {8514, "A table's name must not be empty"},
+    {8515, "A table's name has %1% bytes, more than the limit of %2%"},
+    {8516, "A table's name must not hold control characters such as NUL or line ends"},
+
     // Restoring a saved control: what is wrong with a compound file, and what a load runs
     // out of.
     {8540, "it is not a compound file (it lacks the signature)"},
@@ -287,6 +296,9 @@ constexpr KvResString kStrings[] = {
     {8551, "The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
            "outside the data folder"},
     {8552, "The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+
+    // Every view: the legend of the colouring field, where its categories do not all fit.
+    {8560, "\u2026 %1% more"},
 
     // Errors of the pool, the views, the workers and the scatter view.
     {8600, "The picture is empty"},
@@ -314,6 +326,11 @@ constexpr KvResString kStrings[] = {
     {8622, "A scatter plot needs an X field and a Y field"},
     {8623, "The fields %1% and %2% are not of one table"},
     {8624, "A scatter plot has no axis %1%"},
+    {8625, "A picture of %1% x %2% pixels cannot be made"},
+    {8626, "The picture could not be drawn: %1%"},
+    {8627, "Cannot write the picture %1%: %2%"},
+    {8628, "Cannot tell the picture format of %1% (use .png, .svg or .pdf)"},
+    {8629, "%1% is not a font"},
 
     // Time table: fields the view cannot show, and the undo steps of its point size commands.
     {8650, "A time table needs a time field and a category field"},
@@ -334,6 +351,7 @@ constexpr KvResString kStrings[] = {
     {9009, "Redo"},
     {9010, "Copy Picture"},
     {9011, "Properties..."},
+    {9020, "(missing)"},
 
     // Time table: popup menu items of the vertical zoom, and the separator record of the
     // view's menu (menus draw a rule for it and do not show its text).

@@ -1,6 +1,7 @@
 #include "scatter/KvScatter.h"
 
 #include "host/draw/KvGlyphBatch.h"
+#include "host/draw/KvLayer.h"
 #include "host/pool/KvAccessTable.h"
 #include "host/pool/KvCaseIterator.h"
 #include "host/pool/KvTable.h"
@@ -196,8 +197,7 @@ void KvScatter<double, double>::computeRanges() {
     tXMax_ = tr(xMax_, xTransform_);
     tYMin_ = tr(yMin_, yTransform_);
     tYMax_ = tr(yMax_, yTransform_);
-    XAxis().SetScaleExtremes(tXMin_, tXMax_);
-    YAxis().SetScaleExtremes(tYMin_, tYMax_);
+    padAxes();
 }
 
 void KvScatter<double, double>::recompute() {
@@ -280,19 +280,23 @@ void KvScatter<double, double>::Jitter(bool xAxis, int spread) {
     int* data = offsets->Data();
     constexpr double low = INT_MIN;
     constexpr double high = INT_MAX;
+    double farthest = 0;
     for (int i = 0; i < n; ++i) {
         // A sum of three uniform draws: most offsets stay near the middle.
         const std::int64_t j = (std::rand() % s + std::rand() % s + std::rand() % s) / 3 - s / 2;
         // Offsets that keep adding up stop at the ends of an int instead of wrapping.
         data[i] = static_cast<int>(
             std::clamp(data[i] + std::trunc(static_cast<double>(j) / k), low, high));
+        farthest = std::max(farthest, std::abs(static_cast<double>(data[i])));
     }
+    (xAxis ? xJitterReach_ : yJitterReach_) = farthest * yFactor_ / 100;
     setJitterCount(xAxis, count + 1);
     ExposeAll(true);
 }
 
 void KvScatter<double, double>::Unjitter(bool xAxis) {
     (xAxis ? xJitter_ : yJitter_).reset();
+    (xAxis ? xJitterReach_ : yJitterReach_) = 0;
     setJitterCount(xAxis, 0);
     ExposeAll(true);
 }
@@ -374,13 +378,155 @@ void KvScatter<double, double>::computeTrend(bool selectedOnly) {
 
 // ---- Drawing ----
 
+void KvScatter<double, double>::Layout() {
+    // The labels' room depends on the plot's size and the plot's size on that room: lay out
+    // again until the labels fit the room they were given (growing it only after the first
+    // pass, so that a size between two tick choices cannot swing back and forth).
+    for (int pass = 0;; ++pass) {
+        KvBaseView::Layout();
+        padAxes();
+        if (pass == 2) {
+            return;
+        }
+        // The room is that of the labels of the whole range too, so that zooming does not
+        // move the plot whenever the labels shown change.
+        const int xBand = std::max(xAxisLabels(XAxis()).band, xAxisLabels(unzoomed(XAxis())).band);
+        const int yBand = std::max(yAxisLabels(YAxis()).band, yAxisLabels(unzoomed(YAxis())).band);
+        const bool fits = xBand <= xLabelBand_ && yBand <= yLabelBand_;
+        if (fits && (pass > 0 || (xBand == xLabelBand_ && yBand == yLabelBand_))) {
+            return;
+        }
+        xLabelBand_ = pass == 0 ? xBand : std::max(xLabelBand_, xBand);
+        yLabelBand_ = pass == 0 ? yBand : std::max(yLabelBand_, yBand);
+    }
+}
+
 void KvScatter<double, double>::Margins(int& left, int& top, int& right, int& bottom) {
     const int line = FontHeight();
     const int decoration = ZoomDecoration();
-    left = MeasureString("888").width + line + 16;
+    if (xLabelBand_ < 0) {
+        xLabelBand_ = line;
+    }
+    if (yLabelBand_ < 0) {
+        yLabelBand_ = labelWidth("888");
+    }
+    // Tick, labels, a gap, the title's line and the window's edge.
+    left = kTickRoom + yLabelBand_ + kTitleGap + line + 5;
     top = line / 2 + 4 + ((decoration & ZoomBarX) ? kZoomBar + 2 : 0);
     right = MeasureString("88").width / 2 + 8 + ((decoration & ZoomBarY) ? kZoomBar + 2 : 0);
-    bottom = 2 * line + 18;
+    bottom = kTickRoom + xLabelBand_ + kTitleGap + line + 7;
+}
+
+int KvScatter<double, double>::labelGap() const {
+    return std::max(4, labelWidth(" "));
+}
+
+int KvScatter<double, double>::labelWidth(const std::string& text) const {
+    // Layouts measure the same few labels again and again: each is measured once a font.
+    if (!(Font() == widthsFont_) || labelWidths_.size() > kMaxKeptWidths) {
+        labelWidths_.clear();
+        widthsFont_ = Font();
+    }
+    const auto [at, added] = labelWidths_.try_emplace(text, 0);
+    if (added) {
+        at->second = MeasureString(text).width;
+    }
+    return at->second;
+}
+
+std::string KvScatter<double, double>::fitLabel(const std::string& text, int width) const {
+    return labelWidth(text) <= width ? text : FitString(text, width);
+}
+
+KvZoomable KvScatter<double, double>::unzoomed(const KvZoomable& axis) {
+    KvZoomable whole = axis;
+    whole.Reset();
+    return whole;
+}
+
+KvScatter<double, double>::AxisLabels
+KvScatter<double, double>::xAxisLabels(const KvZoomable& along) const {
+    AxisLabels axis;
+    const int width = plotRight - plotLeft;
+    if (width <= 0 || plotBottom <= plotTop) {
+        return axis;
+    }
+    const int line = FontHeight();
+    const int count = std::max(2, width / std::max(1, 3 * labelWidth("888")));
+    std::vector<std::string> texts;
+    for (KvTick& tick :
+         MakeTicks(*xField_, count, along.VisibleLow(), along.VisibleHigh(), xTransform_)) {
+        const int px = toPixel(along.ToPixel(tick.position));
+        if (px >= plotLeft && px <= plotRight) {
+            axis.ticks.push_back(px);
+            texts.push_back(std::move(tick.label));
+        }
+    }
+    // Across, a label may take a third of the window; turned, a quarter of its height.
+    const int across = std::max(3 * labelWidth("888"), Width() / 3);
+    const int turned = std::max(3 * labelWidth("888"), Height() / 4);
+    const int gap = labelGap();
+    std::vector<AxisLabel> level;
+    std::vector<AxisLabel> upright;
+    int levelRight = INT_MIN;
+    int uprightAt = INT_MIN;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int px = axis.ticks[i];
+        std::string text = fitLabel(texts[i], across);
+        const int w = labelWidth(text);
+        // A label lying along the axis stays inside the window.
+        if (px - w / 2 >= std::max(levelRight, 0) && px - w / 2 + w <= Width()) {
+            level.push_back(AxisLabel{px, std::move(text), w});
+            levelRight = px - w / 2 + w + gap;
+        }
+        // A turned label takes a line's height along the axis.
+        if (px - line / 2 >= uprightAt) {
+            std::string fitted = fitLabel(texts[i], turned);
+            const int fw = labelWidth(fitted);
+            upright.push_back(AxisLabel{px, std::move(fitted), fw});
+            uprightAt = px - line / 2 + line + 2;
+        }
+    }
+    // Labels are turned only when that shows more of them than lying along the axis.
+    axis.rotated = level.size() < texts.size() && upright.size() > level.size();
+    axis.labels = axis.rotated ? std::move(upright) : std::move(level);
+    axis.band = line;
+    if (axis.rotated) {
+        for (const AxisLabel& label : axis.labels) {
+            axis.band = std::max(axis.band, label.extent);
+        }
+    }
+    return axis;
+}
+
+KvScatter<double, double>::AxisLabels
+KvScatter<double, double>::yAxisLabels(const KvZoomable& along) const {
+    AxisLabels axis;
+    const int height = plotBottom - plotTop;
+    if (height <= 0 || plotRight <= plotLeft) {
+        return axis;
+    }
+    const int line = FontHeight();
+    const int count = std::max(2, height / std::max(1, 3 * line));
+    const int widest = std::max(labelWidth("8888"), Width() / 4);
+    int lastAt = INT_MIN;
+    for (KvTick& tick :
+         MakeTicks(*yField_, count, along.VisibleLow(), along.VisibleHigh(), yTransform_)) {
+        const int py = toPixel(along.ToPixel(tick.position));
+        if (py < plotTop || py > plotBottom) {
+            continue;
+        }
+        axis.ticks.push_back(py);
+        // Ticks come up the axis, so pixels fall; a label a line clear of the last is drawn.
+        if (lastAt == INT_MIN || lastAt - py >= line) {
+            std::string text = fitLabel(tick.label, widest);
+            const int w = labelWidth(text);
+            axis.labels.push_back(AxisLabel{py, std::move(text), w});
+            axis.band = std::max(axis.band, w);
+            lastAt = py;
+        }
+    }
+    return axis;
 }
 
 void KvScatter<double, double>::DrawAxes() {
@@ -394,33 +540,73 @@ void KvScatter<double, double>::DrawAxes() {
     // Ticks are drawn in the axes' colour, their labels and the titles in the label colour.
     const KvColor axisColor = ResourceColor(KvResource::KVCOLOR_FOREGROUND);
     const KvColor labelColor = ResourceColor(KvResource::KVCOLOR_LABEL);
-    const int xCount = std::max(2, width / std::max(1, 3 * MeasureString("888").width));
-    for (const KvTick& tick :
-         MakeTicks(*xField_, xCount, XAxis().VisibleLow(), XAxis().VisibleHigh(), xTransform_)) {
-        const int px = XPixel(tick.position);
-        if (px >= plotLeft && px <= plotRight) {
-            ForeColor(axisColor);
-            DrawLine(px, plotBottom, px, plotBottom + 4);
-            ForeColor(labelColor);
-            DrawString(px, plotBottom + 5, tick.label, KVDRAW_CENTER | KVDRAW_TOP);
-        }
+    const AxisLabels xLabels = xAxisLabels(XAxis());
+    const AxisLabels yLabels = yAxisLabels(YAxis());
+    ForeColor(axisColor);
+    for (const int px : xLabels.ticks) {
+        DrawLine(px, plotBottom, px, plotBottom + 4);
     }
-    const int yCount = std::max(2, height / std::max(1, 3 * line));
-    for (const KvTick& tick :
-         MakeTicks(*yField_, yCount, YAxis().VisibleLow(), YAxis().VisibleHigh(), yTransform_)) {
-        const int py = YPixel(tick.position);
-        if (py >= plotTop && py <= plotBottom) {
-            ForeColor(axisColor);
-            DrawLine(plotLeft - 4, py, plotLeft, py);
-            ForeColor(labelColor);
-            DrawString(plotLeft - 6, py, tick.label, KVDRAW_RIGHT | KVDRAW_MIDDLE);
-        }
+    for (const int py : yLabels.ticks) {
+        DrawLine(plotLeft - 4, py, plotLeft, py);
     }
-    const KvAccessTable access(*Table());
     ForeColor(labelColor);
-    DrawBoxedString((plotLeft + plotRight) / 2, plotBottom + line + 10, access.Name(*xField_),
+    const int xTextTop = plotBottom + kTickRoom - 1;
+    for (const AxisLabel& label : xLabels.labels) {
+        if (xLabels.rotated) {
+            DrawString(label.pixel, xTextTop, label.text,
+                       KVDRAW_RIGHT | KVDRAW_MIDDLE | KVDRAW_ROTATE90);
+        } else {
+            DrawString(label.pixel, xTextTop, label.text, KVDRAW_CENTER | KVDRAW_TOP);
+        }
+    }
+    for (const AxisLabel& label : yLabels.labels) {
+        DrawString(plotLeft - kTickRoom, label.pixel, label.text, KVDRAW_RIGHT | KVDRAW_MIDDLE);
+    }
+    // The titles stand clear of the labels: under the X labels, left of the widest Y label.
+    const KvAccessTable access(*Table());
+    DrawBoxedString((plotLeft + plotRight) / 2, xTextTop + xLabels.band + kTitleGap,
+                    FitString(access.Name(*xField_), std::max(width, line)),
                     KVDRAW_CENTER | KVDRAW_TOP);
-    DrawRotString(2, (plotTop + plotBottom) / 2, access.Name(*yField_), KVDRAW_CENTER | KVDRAW_TOP);
+    const int yTitleAt = std::max(2, plotLeft - kTickRoom - yLabels.band - kTitleGap - line);
+    DrawRotString(yTitleAt, (plotTop + plotBottom) / 2,
+                  FitString(access.Name(*yField_), std::max(height, line)),
+                  KVDRAW_CENTER | KVDRAW_TOP);
+}
+
+int KvScatter<double, double>::glyphReach() const {
+    const double k = yFactor_;
+    const double limit = kMaxPointPixels * k;
+    const double automatic = rawPointPixels(pointSize_, Table()->Length());
+    double radius = automatic > 0 ? std::trunc(std::min(automatic, limit)) : 0.0;
+    if (glyphSizeField_) {
+        const double largest =
+            std::max(std::abs(glyphs_.SmallestSize()), std::abs(glyphs_.LargestSize()));
+        radius = std::max(radius, std::min(limit, std::trunc(largest * std::abs(pointSize_))));
+    }
+    // Jitter that has piled up far beyond any window is not room worth giving.
+    const double jitter = std::min(std::max(xJitterReach_, yJitterReach_), 1e4);
+    // One pixel for the frame and one for the glyph's own rounding.
+    return static_cast<int>(std::ceil(radius + jitter)) + std::max(highlightedSize_, 0) + 2;
+}
+
+double KvScatter<double, double>::reachRoom(double low, double high, int pixels, int reach) {
+    // The span grows by the room each side while `reach` pixels of the grown span's scale
+    // must equal the room: room = reach * span / (pixels - 2 * reach). A plot too small for
+    // that keeps its points in the middle third.
+    const double span = high - low;
+    if (!(span > 0) || reach <= 0) {
+        return 0.0;
+    }
+    const int free = pixels - 2 * reach;
+    return free >= reach ? reach * span / free : span;
+}
+
+void KvScatter<double, double>::padAxes() {
+    const int reach = glyphReach();
+    const double xRoom = reachRoom(tXMin_, tXMax_, plotRight - plotLeft, reach);
+    const double yRoom = reachRoom(tYMin_, tYMax_, plotBottom - plotTop, reach);
+    XAxis().SetScaleExtremes(tXMin_ - xRoom, tXMax_ + xRoom);
+    YAxis().SetScaleExtremes(tYMin_ - yRoom, tYMax_ + yRoom);
 }
 
 double KvScatter<double, double>::rawPointPixels(double pointSize, int n) const {
@@ -507,25 +693,52 @@ void KvScatter<double, double>::DrawData(const RECT&) {
     const KvColor selectedColor = ResourceColor(KvResource::KVCOLOR_SELECTED);
     const KvColor unselectedColor = ResourceColor(KvResource::KVCOLOR_UNSELECTED);
 
-    SetClip(plotLeft + 1, plotTop + 1, width - 1, height - 1);
-    KvGlyphBatch glyphs(*this);
-    for (int i = n - m; i < n; ++i) {
-        const int r = order[i];
+    auto drawn = [&](int r) {
         const int state = high[r];
-        const DrawnAt p = at[static_cast<std::size_t>(r)];
-        if (state == 0 || (!showUnselected && state != 2) || p.x == kNowhere) {
-            continue;
+        return state != 0 && (showUnselected || state == 2) &&
+               at[static_cast<std::size_t>(r)].x != kNowhere;
+    };
+    auto stampPoints = [&] {
+        SetClip(plotLeft + 1, plotTop + 1, width - 1, height - 1);
+        KvGlyphBatch glyphs(*this);
+        for (int i = n - m; i < n; ++i) {
+            const int r = order[i];
+            if (!drawn(r)) {
+                continue;
+            }
+            const int state = high[r];
+            const DrawnAt p = at[static_cast<std::size_t>(r)];
+            KvColor color = unselectedColor;
+            if (state == 2) {
+                color = colors[r].IsNoColor() ? selectedColor : colors[r];
+            }
+            // Radius 0 is the single pixel (px, py), whatever the style.
+            const int radius = glyphRadius(state, sizes ? sizes[r] : 0.0);
+            glyphs.Add(KvGlyph{radius > 0 && styles ? styles[r] : 0, std::max(radius, 0)}, color,
+                       p.x, p.y);
         }
-        KvColor color = unselectedColor;
-        if (state == 2) {
-            color = colors[r].IsNoColor() ? selectedColor : colors[r];
+        glyphs.Flush();
+    };
+
+    // On a vector picture many points are one picture of pixels: every shape would cost
+    // bytes and time, and the points are read as a cloud anyway.
+    bool asPixels = false;
+    if (Canvas() != nullptr && Canvas()->IsVector()) {
+        int count = 0;
+        for (int i = n - m; i < n && count <= kMaxVectorPoints; ++i) {
+            count += drawn(order[i]) ? 1 : 0;
         }
-        // Radius 0 is the single pixel (px, py), whatever the style.
-        const int radius = glyphRadius(state, sizes ? sizes[r] : 0.0);
-        glyphs.Add(KvGlyph{radius > 0 && styles ? styles[r] : 0, std::max(radius, 0)}, color, p.x,
-                   p.y);
+        asPixels = count > kMaxVectorPoints;
     }
-    glyphs.Flush();
+    KvLayer points;
+    if (asPixels && points.Resize(Width(), Height())) {
+        points.Clear();
+        points.Draw(*this, stampPoints);
+        SetClip(plotLeft + 1, plotTop + 1, width - 1, height - 1);
+        Canvas()->BlendImage(points.Image(), 0, 0);
+    } else {
+        stampPoints();
+    }
     drawTrend(trendX_, trendY_, unselectedColor);
     drawTrend(selTrendX_, selTrendY_, selectedColor);
     ClearClip();
@@ -813,10 +1026,14 @@ void KvScatter<double, double>::ZoomSelected() {
     if (!narrowerX && !narrowerY) {
         return;
     }
+    // The selected points at the box's edges are shown whole, as at the data's limits.
+    const int reach = glyphReach();
+    const double xRoom = reachRoom(*xLow, *xHigh, plotRight - plotLeft, reach);
+    const double yRoom = reachRoom(*yLow, *yHigh, plotBottom - plotTop, reach);
     KvZoomable x = XAxis();
     KvZoomable y = YAxis();
-    x.ZoomTo(*xLow, *xHigh);
-    y.ZoomTo(*yLow, *yHigh);
+    x.ZoomTo(*xLow - xRoom, *xHigh + xRoom);
+    y.ZoomTo(*yLow - yRoom, *yHigh + yRoom);
     KvTransaction transaction(Text(9006, "?Zoom to Selection").c_str());
     SetParameter(Param_ZoomX, std::clamp(x.Zoom(), 1e-6, 1e6));
     SetParameter(Param_ZoomY, std::clamp(y.Zoom(), 1e-6, 1e6));

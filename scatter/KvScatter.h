@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 template <typename X, typename Y>
@@ -139,6 +140,14 @@ public:
 
     // ---- Drawing ----
 
+    // The most points a vector picture (SVG, PDF, a printer) holds as shapes: above it the
+    // points are drawn as one embedded picture of pixels at the picture's size, while the
+    // axes, texts and trend lines stay shapes.
+    static constexpr int kMaxVectorPoints = 20000;
+
+    // Lays the plot out with room for the axes' labels as they will be drawn, and widens the
+    // axes by the glyphs' reach so that a point at a limit of the data is drawn whole.
+    void Layout() override;
     void Margins(int& left, int& top, int& right, int& bottom) override;
     void DrawAxes() override;
     void DrawData(const RECT& area) override;
@@ -252,6 +261,38 @@ private:
         bool operator==(const Placement&) const = default;
     };
     const std::vector<DrawnAt>& drawnPositions(int reach);
+    // The labels of one axis as they are drawn: the ticks inside the plot, the labels that
+    // stand clear of the one before (cut short where too long), whether the X labels are
+    // turned to read upward, and the room the labels take across the axis.
+    struct AxisLabel {
+        int pixel;
+        std::string text;
+        int extent; // the text's width
+    };
+    struct AxisLabels {
+        std::vector<int> ticks;
+        std::vector<AxisLabel> labels;
+        bool rotated = false;
+        int band = 0;
+    };
+    // From a tick's end to where its label starts, and from the labels to a title.
+    static constexpr int kTickRoom = 6;
+    static constexpr int kTitleGap = 5;
+    // The labels along an axis laid out as `along` (the view's own, or its unzoomed copy).
+    AxisLabels xAxisLabels(const KvZoomable& along) const;
+    AxisLabels yAxisLabels(const KvZoomable& along) const;
+    static KvZoomable unzoomed(const KvZoomable& axis);
+    int labelGap() const;
+    // A label's width in the current font, and the label cut short to fit `width`.
+    int labelWidth(const std::string& text) const;
+    std::string fitLabel(const std::string& text, int width) const;
+    // The farthest a glyph reaches from its point's pixel, frame included: the largest
+    // radius any row can be drawn with, the highlight and the jitter.
+    int glyphReach() const;
+    // Widens the axes' extremes beyond the data's range by glyphReach() pixels each side.
+    void padAxes();
+    // How far [low, high] must widen each side for `reach` pixels of `pixels` to lie outside it.
+    static double reachRoom(double low, double high, int pixels, int reach);
     void computeRanges();
     void computeTrend(bool selectedOnly);
     void recompute();
@@ -308,6 +349,18 @@ private:
     double pointSize_ = 1.0;
     double trendSmooth_ = 1.0;
     int linkedScaling_ = 1;
+
+    // The room the axes' labels took at the last layout: the X labels' height (their width
+    // when turned) and the Y labels' width; -1 before the first layout.
+    int xLabelBand_ = -1;
+    int yLabelBand_ = -1;
+    // The widths of labels measured in widthsFont_, up to kMaxKeptWidths of them.
+    static constexpr std::size_t kMaxKeptWidths = 4096;
+    mutable std::unordered_map<std::string, int> labelWidths_;
+    mutable KvFont widthsFont_;
+    // The largest jitter offset of each axis, in pixels.
+    double xJitterReach_ = 0;
+    double yJitterReach_ = 0;
 
     // Ranges, sizes and the pointer.
     double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;

@@ -6,9 +6,11 @@
 #include "host/draw/KvPicture.h"
 #include "host/files/KvInputFile.h"
 #include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvFileSpec.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Message.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -25,8 +27,14 @@ const std::map<std::string, std::string> kControls = {
     {"timetable", "KvLibrary.KvTimeTable"},
 };
 
+// A data file to load and the name of its table (empty: after the file).
+struct DataFile {
+    std::string name;
+    std::string path;
+};
+
 struct Request {
-    std::vector<std::string> files;
+    std::vector<DataFile> files;
     std::string control;
     std::vector<std::pair<std::string, std::string>> settings;
     int width = 640;
@@ -57,6 +65,18 @@ void CheckPath(const std::string& path, const char* what) {
     }
 }
 
+// The value of --load (KvFileSpec), its name and path checked before anything is read.
+DataFile DataFileOf(const std::string& value) {
+    KvFileSpec spec;
+    try {
+        spec = KvFileSpec::Parse(value);
+    } catch (const KvError& e) {
+        throw UsageError(e.Message());
+    }
+    CheckPath(spec.path, "data file");
+    return {spec.name, spec.path};
+}
+
 Request Parse(const std::vector<std::string>& args) {
     Request request;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -66,11 +86,11 @@ Request Parse(const std::vector<std::string>& args) {
                                                        : "unknown argument '" + option + "'");
         }
         const std::string& value = args[++i];
-        if (option == "--load" || option == "-o" || option == "--output") {
-            CheckPath(value, option == "--load" ? "data file" : "picture");
+        if (option == "-o" || option == "--output") {
+            CheckPath(value, "picture");
         }
         if (option == "--load") {
-            request.files.push_back(value);
+            request.files.push_back(DataFileOf(value));
         } else if (option == "--control") {
             if (kControls.count(value) == 0) {
                 throw UsageError("unknown control '" + value + "' (known: scatter, timetable)");
@@ -171,10 +191,23 @@ struct Made {
     }
 };
 
-void Render(const Request& request, std::ostream& out) {
-    for (const std::string& file : request.files) {
-        CKvDataPoolClient::Default().Load(file);
+// Loads the files; what a reader put right goes to `err`.
+void LoadFiles(const std::vector<DataFile>& files, std::ostream& err) {
+    CKvDataPoolClient& pool = CKvDataPoolClient::Default();
+    for (const DataFile& file : files) {
+        const std::size_t tables = pool.Tables().size();
+        const KvTable* table = pool.Load(file.path, file.name);
+        if (pool.Tables().size() == tables) {
+            continue;
+        }
+        for (const KvError& warning : table->Warnings()) {
+            err << "orrel render: warning: " << warning.Message() << '\n';
+        }
     }
+}
+
+void Render(const Request& request, std::ostream& out, std::ostream& err) {
+    LoadFiles(request.files, err);
     Made made{ControlFactory::Instance().Create(request.control, request.width, request.height)};
     for (const auto& [name, value] : request.settings) {
         Put(*made.control.dispatch, name, value);
@@ -202,7 +235,7 @@ int RenderCommand::Main(const std::vector<std::string>& args, std::ostream& out,
     }
     RegisterControls();
     try {
-        Render(request, out);
+        Render(request, out, err);
     } catch (const std::exception& e) {
         err << "orrel render: " << e.what() << '\n';
         return 1;

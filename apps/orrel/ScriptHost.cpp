@@ -129,7 +129,7 @@ void ScriptHost::InstallGlobals() {
         duk_put_prop_index(ctx_, -2, static_cast<duk_uarridx_t>(i));
     }
     duk_put_prop_string(ctx_, -2, "args");
-    Function(ctx_, "load", JsNative<&ScriptHost::Load>, 1);
+    Function(ctx_, "load", JsNative<&ScriptHost::Load>, 2);
     Function(ctx_, "create", JsNative<&ScriptHost::Create>, 1);
     Function(ctx_, "resize", JsNative<&ScriptHost::Resize>, 3);
     Function(ctx_, "pump", JsNative<&ScriptHost::Pump>, 0);
@@ -219,8 +219,23 @@ duk_ret_t ScriptHost::Print(duk_context* ctx) {
 
 duk_ret_t ScriptHost::Load(duk_context* ctx) {
     const std::string path = JsArgString(ctx, 0, "Orrel.load: path");
+    const bool named = !duk_is_null_or_undefined(ctx, 1);
+    const std::string name = named ? JsArgString(ctx, 1, "Orrel.load: name") : std::string();
     KvInputFile::CheckPath(path, "data file");
-    KvTable* table = CKvDataPoolClient::Default().Load(path);
+    if (named) {
+        CKvDataPoolClient::CheckTableName(name);
+    }
+    CKvDataPoolClient& pool = CKvDataPoolClient::Default();
+    const std::size_t tables = pool.Tables().size();
+    KvTable* table = pool.Load(path, name);
+    // A table loaded before told its warnings then.
+    if (pool.Tables().size() > tables) {
+        ScriptHost& host = Of(ctx);
+        for (const KvError& warning : table->Warnings()) {
+            host.err_ << "orrel run: warning: " << warning.Message() << '\n';
+        }
+        host.err_.flush();
+    }
     JsPushText(ctx, table->Name());
     return 1;
 }

@@ -2,7 +2,9 @@
 // controls by name. Besides the language the script sees:
 //   print(...)                         its arguments as text, joined by spaces, and a newline
 //   Orrel.args                         the command-line arguments after the script
-//   Orrel.load(path)                   loads a data file into the pool; the table's name
+//   Orrel.load(path[, name])           loads a data file into the pool as a table named
+//                                      `name`, or after the file; answers the table's name.
+//                                      What the reader put right goes to the error stream
 //   Orrel.create(progId)               a control in a 640 x 480 headless window (JsBridge)
 //   Orrel.resize(ctl, w, h), Orrel.pump()
 //   Orrel.savePicture(ctl, path)       .png, .svg or .pdf

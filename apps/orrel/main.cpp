@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]
-             | render [--load FILE]... --control scatter|timetable [--set NAME=VALUE]...
+             | render [--load [NAME=]FILE]... --control scatter|timetable [--set NAME=VALUE]...
                       [--size WxH] -o OUT.png|.svg|.pdf]
 
 Orrel draws linked, interactive views of tabular data: a scatter plot, a time table
@@ -35,6 +35,17 @@ Commands:
                its picture of WxH pixels (default 640x480) as .png, .svg or .pdf; exits
                0 when written, 1 with the reason on standard error when a step fails, 2
                on a usage error
+
+Loading with render:
+  --load FILE       a .csv, .tsv/.tab/.txt or .json file; its table is named after the
+                    file without folder and extension (data/cars.csv gives cars)
+  --load NAME=FILE  the same file as a table named NAME, so that two files of one base
+                    name can both be loaded. NAME is a plain name: a letter or '_', then
+                    letters, digits, '_' or '-', at most 255 bytes. Only such a name before
+                    the first '=' counts as one: to load a file named a=b.csv as a path,
+                    write ./a=b.csv
+  What a file's reading put right (short rows, cells of a date column that are no
+  dates) is reported as a warning on standard error; the picture is still written.
 )";
 
 int usageError(std::string_view argument) {

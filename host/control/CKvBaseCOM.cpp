@@ -168,6 +168,7 @@ void CKvBaseCOM::SetView(KvBaseView* view) {
     }
     std::unique_ptr<KvBaseView> made(view);
     applyKept(*made);
+    showColorField(*made);
     m_view = made.release();
     m_viewConnection = m_view;
     try {

@@ -265,10 +265,10 @@ public:
     // each table the control shows or colours by that none of them loaded (a table the host
     // loaded), so that a saved control brings its data back.
     HRESULT get_Files(BSTR* files);
-    // Loads each listed file into the pool (KvParseArgs form) and adds the new names to the
-    // list; the first failure stops the load and is reported, files loaded before it stay
-    // loaded and listed. A load of the control's properties that fails puts the list back
-    // as it was (LoadEnded); the tables it loaded stay in the pool.
+    // Loads each listed file (KvFileSpec: PATH or NAME=PATH) into the pool (KvParseArgs
+    // form) and adds the new entries to the list; the first failure stops the load and is
+    // reported, files loaded before it stay loaded and listed. A load of the control's properties
+    // that fails puts the list back as it was (LoadEnded); the tables it loaded stay in the pool.
     HRESULT put_Files(BSTR files);
     HRESULT get_HelpFileName(BSTR* name);
     HRESULT put_HelpFileName(BSTR name);
@@ -443,8 +443,12 @@ private:
     HRESULT runOnTable(const char* name, int command);
     std::string resolveFile(const std::string& name) const;
     std::vector<const KvTable*> usedTables() const;
+    // The table a Files entry loaded, or null.
+    const KvTable* listedTable(const std::string& entry) const;
     std::vector<std::string> reportedFiles() const;
     void recolor();
+    // Gives the view the field that colours its table's cases, for its legend.
+    void showColorField(KvBaseView& view);
 
     IKvView4* m_face;
     HWND& m_window;

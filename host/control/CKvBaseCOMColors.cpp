@@ -7,6 +7,7 @@
 #include "host/pool/KvTable.h"
 #include "host/pool/KvTransaction.h"
 #include "host/text/KvParseArgs.h"
+#include "host/view/KvBaseView.h"
 
 using namespace kv_base_com_detail;
 
@@ -66,6 +67,20 @@ void CKvBaseCOM::recolor() {
                                   m_colors.Color(KvResource::KVCOLOR_MISSING));
         }
     }
+    if (m_view != nullptr) {
+        showColorField(*m_view);
+    }
+}
+
+void CKvBaseCOM::showColorField(KvBaseView& view) {
+    const std::vector<std::string> names = KvParseArgs::SplitFields(m_colorBy);
+    KvRef<KvVariable> shown;
+    for (std::size_t i = 0; i + 1 < names.size() && view.Table() != nullptr; i += 2) {
+        if (names[i] == view.Table()->Name()) {
+            shown = m_pool->FindField(names[i], names[i + 1], 0, false);
+        }
+    }
+    view.SetColorField(shown.get());
 }
 
 HRESULT CKvBaseCOM::put_ColorBy(BSTR text) {

@@ -5,7 +5,9 @@
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvSecretStore.h"
 #include "host/files/KvInputFile.h"
+#include "host/pool/KvFileSpec.h"
 #include "host/pool/KvTable.h"
+#include "host/readers/KvFileReader.h"
 #include "host/text/KvParseArgs.h"
 
 #include <algorithm>
@@ -35,20 +37,28 @@ std::vector<const KvTable*> CKvBaseCOM::usedTables() const {
     return tables;
 }
 
+const KvTable* CKvBaseCOM::listedTable(const std::string& entry) const {
+    try {
+        const KvFileSpec spec = KvFileSpec::Parse(entry);
+        const std::string path = resolveFile(spec.path);
+        return m_pool->FindLoaded(path,
+                                  spec.name.empty() ? KvFileReader::TableName(path) : spec.name);
+    } catch (const KvError&) {
+        // An entry the data folder no longer resolves claims no table.
+        return nullptr;
+    }
+}
+
 std::vector<std::string> CKvBaseCOM::reportedFiles() const {
     std::vector<std::string> files = m_files;
     std::vector<const KvTable*> listed;
-    for (const std::string& name : m_files) {
-        try {
-            listed.push_back(m_pool->TableOfFile(resolveFile(name)));
-        } catch (const KvError&) {
-            // A name the data folder no longer resolves claims no table.
-        }
+    for (const std::string& entry : m_files) {
+        listed.push_back(listedTable(entry));
     }
     for (const KvTable* table : usedTables()) {
         if (table != nullptr && !table->Path().empty() &&
             std::find(listed.begin(), listed.end(), table) == listed.end()) {
-            files.push_back(table->Path());
+            files.push_back(KvFileSpec::Text(*table));
             listed.push_back(table);
         }
     }
@@ -66,16 +76,18 @@ HRESULT CKvBaseCOM::get_Files(BSTR* files) {
 HRESULT CKvBaseCOM::put_Files(BSTR files) {
     return Guarded([&] {
         const std::vector<std::string> names = KvParseArgs::SplitFields(utf8(files));
-        // Every name is checked before the first file is read.
-        std::vector<std::string> paths;
+        // Every entry is checked before the first file is read.
+        std::vector<KvFileSpec> specs;
         for (const std::string& name : names) {
-            KvInputFile::CheckPath(name, "data file");
-            paths.push_back(resolveFile(name));
+            KvFileSpec spec = KvFileSpec::Parse(name);
+            KvInputFile::CheckPath(spec.path, "data file");
+            spec.path = resolveFile(spec.path);
+            specs.push_back(std::move(spec));
         }
         const std::size_t listed = m_files.size();
         try {
             for (std::size_t i = 0; i < names.size(); ++i) {
-                m_pool->Load(paths[i]);
+                m_pool->Load(specs[i].path, specs[i].name);
                 if (std::find(m_files.begin(), m_files.end(), names[i]) == m_files.end()) {
                     m_files.push_back(names[i]);
                 }

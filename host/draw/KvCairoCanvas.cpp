@@ -380,17 +380,46 @@ void KvCairoCanvas::DrawImage(const KvImage& image, int x, int y) {
         }
         return;
     }
+    PaintImage(image, x, y, CAIRO_OPERATOR_SOURCE);
+}
+
+void KvCairoCanvas::BlendImage(const KvImage& image, int x, int y) {
+    if (image.width <= 0 || image.height <= 0) {
+        return;
+    }
+    PaintImage(image, x, y, CAIRO_OPERATOR_OVER);
+}
+
+void KvCairoCanvas::PaintImage(const KvImage& image, int x, int y, int op) {
     Prepare();
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
         CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
     cairo_save(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_operator(cr_, static_cast<cairo_operator_t>(op));
     cairo_set_source_surface(cr_, source, x, y);
+    // Pixels stay pixels: a vector page scaled up shows them square, not smeared.
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr_, x, y, image.width, image.height);
     cairo_fill(cr_);
     cairo_restore(cr_);
+    // A vector surface may keep the source until the page ends: it must not outlive the
+    // image's pixels unread.
+    cairo_surface_finish(source);
     cairo_surface_destroy(source);
+}
+
+bool KvCairoCanvas::IsVector() const {
+    switch (cairo_surface_get_type(cairo_get_target(cr_))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void KvCairoCanvas::CopyRows(const KvImage& image, int x, int y, const KvPixelBox& clip) {

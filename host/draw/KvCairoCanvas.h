@@ -40,6 +40,8 @@ public:
     KvTextExtent MeasureText(std::string_view text, const KvFont& font) override;
     void Stamp(KvGlyph glyph, int x, int y, KvColor color) override;
     void DrawImage(const KvImage& image, int x, int y) override;
+    void BlendImage(const KvImage& image, int x, int y) override;
+    bool IsVector() const override;
     void StampRun(KvGlyph glyph, KvColor color, std::span<const KvPoint> centres) override;
     void StampList(std::span<const KvGlyphKind> kinds,
                    std::span<const KvPlacedGlyph> glyphs) override;
@@ -75,6 +77,8 @@ private:
     void MarkDirect(const KvPixelBox& box);
     // Copies the rows of `image` (placed at device x, y) that fall inside `clip`.
     void CopyRows(const KvImage& image, int x, int y, const KvPixelBox& clip);
+    // Paints the image through cairo with `op` (SOURCE replaces, OVER blends).
+    void PaintImage(const KvImage& image, int x, int y, int op);
 
     cairo_t* cr_;
     int width_;

@@ -78,6 +78,13 @@ public:
     // Copies a picture's pixels with its top left corner at (x, y), replacing what was there
     // (inside the clip).
     virtual void DrawImage(const KvImage& image, int x, int y) = 0;
+    // Draws a picture (premultiplied alpha) with its top left corner at (x, y) over what is
+    // there, as its alpha says (inside the clip).
+    virtual void BlendImage(const KvImage& image, int x, int y) = 0;
+
+    // Whether what is drawn stays shapes and texts (an SVG or PDF page, a printer) rather
+    // than pixels: there every shape costs bytes, where pixels cost the same for any number.
+    virtual bool IsVector() const { return false; }
 
     // A circle of radius r around (x, y): the ellipse in the box (x - r, y - r, 2r, 2r).
     virtual void DrawCircle(int x, int y, int r) { DrawEllipse(x - r, y - r, 2 * r, 2 * r); }

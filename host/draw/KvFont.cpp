@@ -51,7 +51,7 @@ KvFont StringToFont(std::string_view text) {
                                &pango_font_description_free);
     const auto fields = pango_font_description_get_set_fields(description.get());
     if (copy.find_first_not_of(" \t") == std::string::npos || fields == 0) {
-        throw KvError("?%1% is not a font", "Font", {copy});
+        throw KvError::FromResource(8629, "?%1% is not a font", "Font", {copy});
     }
     const KvFont view = KvFont::ViewFont();
     const char* family = pango_font_description_get_family(description.get());
@@ -59,7 +59,7 @@ KvFont StringToFont(std::string_view text) {
     if ((fields & PANGO_FONT_MASK_SIZE) != 0) {
         points = pango_font_description_get_size(description.get()) / double{PANGO_SCALE};
         if (pango_font_description_get_size_is_absolute(description.get()) || !(points > 0)) {
-            throw KvError("?%1% is not a font", "Font", {copy});
+            throw KvError::FromResource(8629, "?%1% is not a font", "Font", {copy});
         }
     }
     const bool bold = pango_font_description_get_weight(description.get()) >= PANGO_WEIGHT_BOLD;

@@ -62,6 +62,15 @@ void KvLayer::Draw(KvWindow& window, const std::function<void()>& draw) {
     cairo_surface_flush(surface_);
 }
 
+void KvLayer::Clear() {
+    if (surface_ == nullptr) {
+        return;
+    }
+    cairo_surface_flush(surface_);
+    std::fill(image_.pixels.begin(), image_.pixels.end(), 0u);
+    cairo_surface_mark_dirty(surface_);
+}
+
 void KvLayer::CopyFrom(const KvLayer& other) {
     if (surface_ == nullptr || !Fits(other.image_.width, other.image_.height)) {
         return;

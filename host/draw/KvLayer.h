@@ -31,6 +31,8 @@ public:
     void Draw(KvWindow& window, const std::function<void()>& draw);
     // Takes over the pixels of a layer of the same size.
     void CopyFrom(const KvLayer& other);
+    // Makes every pixel transparent.
+    void Clear();
 
     const KvImage& Image() const noexcept { return image_; }
 

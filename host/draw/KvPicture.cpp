@@ -20,8 +20,8 @@ using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
 void CheckSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > KvPicture::kMaxSize || height > KvPicture::kMaxSize) {
-        throw KvError("?A picture of %1% x %2% pixels cannot be made", "Pict",
-                      {std::int64_t{width}, std::int64_t{height}});
+        throw KvError::FromResource(8625, "?A picture of %1% x %2% pixels cannot be made", "Pict",
+                                    {std::int64_t{width}, std::int64_t{height}});
     }
 }
 
@@ -41,8 +41,8 @@ void DrawOn(cairo_surface_t* surface, KvWindow& window, int width, int height,
     }
     cairo_surface_flush(surface);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-        throw KvError("?The picture could not be drawn: %1%", "Pict",
-                      {std::string(cairo_status_to_string(cairo_status(cr.get())))});
+        throw KvError::FromResource(8626, "?The picture could not be drawn: %1%", "Pict",
+                                    {std::string(cairo_status_to_string(cairo_status(cr.get())))});
     }
 }
 
@@ -53,8 +53,9 @@ SurfacePtr ImageSurface(int width, int height) {
 
 void CheckSurface(cairo_surface_t* surface, const std::string& path) {
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        throw KvError("?Cannot write the picture %1%: %2%", "Pict",
-                      {path, std::string(cairo_status_to_string(cairo_surface_status(surface)))});
+        throw KvError::FromResource(
+            8627, "?Cannot write the picture %1%: %2%", "Pict",
+            {path, std::string(cairo_status_to_string(cairo_surface_status(surface)))});
     }
 }
 
@@ -70,7 +71,8 @@ void WriteVia(const std::string& path, const std::function<void(KvAtomicFile&)>&
     KvAtomicFile file(path);
     write(file);
     if (const std::error_code error = file.Commit()) {
-        throw KvError("?Cannot write the picture %1%: %2%", "Pict", {path, error.message()});
+        throw KvError::FromResource(8627, "?Cannot write the picture %1%: %2%", "Pict",
+                                    {path, error.message()});
     }
 }
 
@@ -78,8 +80,8 @@ void WritePngOf(cairo_surface_t* surface, const std::string& path) {
     WriteVia(path, [&](KvAtomicFile& file) {
         const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteChunk, &file);
         if (status != CAIRO_STATUS_SUCCESS) {
-            throw KvError("?Cannot write the picture %1%: %2%", "Pict",
-                          {path, std::string(cairo_status_to_string(status))});
+            throw KvError::FromResource(8627, "?Cannot write the picture %1%: %2%", "Pict",
+                                        {path, std::string(cairo_status_to_string(status))});
         }
     });
 }
@@ -127,8 +129,9 @@ void KvPicture::WriteFile(const std::string& path, KvWindow& window, int width, 
     KvInputFile::CheckPath(path, "picture");
     const std::optional<Format> format = FormatOf(path);
     if (!format) {
-        throw KvError("?Cannot tell the picture format of %1% (use .png, .svg or .pdf)", "Pict",
-                      {path});
+        throw KvError::FromResource(
+            8628, "?Cannot tell the picture format of %1% (use .png, .svg or .pdf)", "Pict",
+            {path});
     }
     CheckSize(width, height);
     if (*format == Format::Png) {
@@ -163,7 +166,7 @@ void KvPicture::WritePng(const KvImage& image, const std::string& path) {
     CheckSize(image.width, image.height);
     if (image.pixels.size() !=
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-        throw KvError("?The picture is empty", "Pict");
+        throw KvError::FromResource(8600, "?The picture is empty", "Pict");
     }
     // cairo only reads the pixels while writing.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-KvRecordingCanvas::KvRecordingCanvas(int width, int height) : width_(width), height_(height) {}
+KvRecordingCanvas::KvRecordingCanvas(int width, int height, bool vector)
+    : width_(width), height_(height), vector_(vector) {}
 
 std::string KvRecordingCanvas::Text() const {
     std::string text;
@@ -109,6 +110,10 @@ void KvRecordingCanvas::SetPixel(int x, int y) {
 
 void KvRecordingCanvas::DrawImage(const KvImage& image, int x, int y) {
     Record("image", {x, y, image.width, image.height}, false);
+}
+
+void KvRecordingCanvas::BlendImage(const KvImage& image, int x, int y) {
+    Record("blendimage", {x, y, image.width, image.height}, false);
 }
 
 void KvRecordingCanvas::SetClip(int x, int y, int w, int h) {

@@ -11,7 +11,8 @@
 
 class KvRecordingCanvas : public KvCanvas {
 public:
-    KvRecordingCanvas(int width, int height);
+    // `vector`: the canvas answers IsVector as a vector picture's would.
+    KvRecordingCanvas(int width, int height, bool vector = false);
 
     // The operations so far, one per line, and all of them joined by newlines.
     const std::vector<std::string>& Lines() const noexcept { return lines_; }
@@ -39,6 +40,8 @@ public:
     KvTextExtent MeasureText(std::string_view text, const KvFont& font) override;
     void Stamp(KvGlyph glyph, int x, int y, KvColor color) override;
     void DrawImage(const KvImage& image, int x, int y) override;
+    void BlendImage(const KvImage& image, int x, int y) override;
+    bool IsVector() const override { return vector_; }
 
 private:
     // Appends "name n1 n2 ... #RRGGBB" (the colour only for drawing operations).
@@ -48,6 +51,7 @@ private:
 
     int width_;
     int height_;
+    bool vector_;
     int lineWidth_ = 1;
     std::vector<std::string> lines_;
 };

@@ -225,6 +225,39 @@ KvTextExtent KvWindow::MeasureString(std::string_view text, const KvFont& font) 
     return canvas_ != nullptr ? canvas_->MeasureText(text, font) : KvPangoText::Measure(text, font);
 }
 
+std::string KvWindow::FitString(std::string_view text, int width) const {
+    if (MeasureString(text).width <= width) {
+        return std::string(text);
+    }
+    // Where each character starts: a cut falls between characters, never inside one.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.empty()) {
+        return {};
+    }
+    const std::string ellipsis = "\u2026";
+    auto cut = [&](std::size_t keep) {
+        return std::string(text.substr(0, starts[keep])) + ellipsis;
+    };
+    // The most characters that fit with the ellipsis after them (fewer than all: the whole
+    // text does not fit).
+    std::size_t low = 0;
+    std::size_t high = starts.size() - 1;
+    while (low < high) {
+        const std::size_t keep = (low + high + 1) / 2;
+        if (MeasureString(cut(keep)).width <= width) {
+            low = keep;
+        } else {
+            high = keep - 1;
+        }
+    }
+    return cut(low);
+}
+
 void KvWindow::DrawString(int x, int y, std::string_view text, int options) {
     if (canvas_ != nullptr) {
         canvas_->DrawText(x, y, text, font_, options);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 class KvWindow {
@@ -123,6 +124,9 @@ public:
     // ---- Texts (options: KvDrawOption bits) ----
     KvTextExtent MeasureString(std::string_view text) const;
     KvTextExtent MeasureString(std::string_view text, const KvFont& font) const;
+    // The text in the current font, cut short with an ellipsis ("\u2026") where it is wider
+    // than `width` pixels; an ellipsis alone where not even a character fits.
+    std::string FitString(std::string_view text, int width) const;
     void DrawString(int x, int y, std::string_view text, int options = KVDRAW_LEFT);
     // Turned 90 degrees to read upward, as a Y axis title; by default centred on y with
     // its top (its left side on the screen) at x.

@@ -3,6 +3,7 @@
 #include "host/base/KvError.h"
 #include "host/readers/KvFileReader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -21,21 +22,45 @@ CKvDataPoolClient& CKvDataPoolClient::Default() {
     return pool;
 }
 
-KvTable* CKvDataPoolClient::Load(const std::string& path) {
-    if (KvTable* loaded = TableOfFile(path)) {
+KvTable* CKvDataPoolClient::Load(const std::string& path, const std::string& name) {
+    if (!name.empty()) {
+        CheckTableName(name);
+    }
+    const std::string tableName = name.empty() ? KvFileReader::TableName(path) : name;
+    if (KvTable* loaded = FindLoaded(path, tableName)) {
         return loaded;
     }
-    return Adopt(KvFileReader::Read(path));
+    KvLoadedTable loaded = KvFileReader::Read(path);
+    loaded.name = tableName;
+    return Adopt(std::move(loaded));
 }
 
-KvTable* CKvDataPoolClient::TableOfFile(const std::string& path) const {
+KvTable* CKvDataPoolClient::FindLoaded(const std::string& path, std::string_view name) const {
     const std::string canonical = canonicalPath(path);
     for (const auto& table : tables_) {
-        if (!table->Path().empty() && canonicalPath(table->Path()) == canonical) {
+        if (table->Name() == name && !table->Path().empty() &&
+            canonicalPath(table->Path()) == canonical) {
             return table.get();
         }
     }
     return nullptr;
+}
+
+void CKvDataPoolClient::CheckTableName(std::string_view name) {
+    if (name.empty()) {
+        throw KvError::FromResource(8514, "?A table's name must not be empty", "Name");
+    }
+    if (name.size() > kMaxTableName) {
+        throw KvError::FromResource(
+            8515, "?A table's name has %1% bytes, more than the limit of %2%", "Name",
+            {static_cast<std::int64_t>(name.size()), static_cast<std::int64_t>(kMaxTableName)});
+    }
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; };
+    if (std::any_of(name.begin(), name.end(), control)) {
+        throw KvError::FromResource(
+            8516, "?A table's name must not hold control characters such as NUL or line ends",
+            "Name");
+    }
 }
 
 KvTable* CKvDataPoolClient::Adopt(KvLoadedTable&& loaded) {

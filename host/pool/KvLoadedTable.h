@@ -2,6 +2,8 @@
 // become the pool's fields. Missing values are already the pool's missing values.
 #pragma once
 
+#include "host/base/KvError.h"
+
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -39,4 +41,7 @@ struct KvLoadedTable {
     std::string path; // the file as given
     int rows = 0;
     std::vector<KvLoadedColumn> columns;
+    // What the reader put right and went on, for the caller to tell: each a numbered text
+    // like an error's, never thrown.
+    std::vector<KvError> warnings;
 };

@@ -19,8 +19,9 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) noexcept {
 
 KvTable::KvTable(KvLoadedTable&& loaded)
     : name_(std::move(loaded.name)), path_(std::move(loaded.path)), length_(loaded.rows),
-      high_(loaded.rows), selectedMask_(static_cast<std::size_t>(loaded.rows)),
-      colors_(loaded.rows), order_(loaded.rows) {
+      warnings_(std::move(loaded.warnings)), high_(loaded.rows),
+      selectedMask_(static_cast<std::size_t>(loaded.rows)), colors_(loaded.rows),
+      order_(loaded.rows) {
     fields_.reserve(loaded.columns.size());
     for (KvLoadedColumn& column : loaded.columns) {
         fields_.emplace_back(new KvVariable(this, std::move(column)));

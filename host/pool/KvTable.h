@@ -28,6 +28,8 @@ public:
     const std::string& Name() const noexcept { return name_; }
     const std::string& Path() const noexcept { return path_; }
     int Length() const noexcept { return length_; }
+    // What reading its file put right (KvLoadedTable::warnings).
+    const std::vector<KvError>& Warnings() const noexcept { return warnings_; }
 
     int FieldCount() const noexcept { return static_cast<int>(fields_.size()); }
     KvVariable* Field(int i) const noexcept;
@@ -69,6 +71,7 @@ private:
     std::string name_;
     std::string path_;
     int length_;
+    std::vector<KvError> warnings_;
     std::vector<KvRef<KvVariable>> fields_;
 
     KvManualVector<unsigned char> high_;

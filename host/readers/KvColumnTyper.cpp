@@ -6,9 +6,12 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,8 +111,21 @@ bool TwoDigits(std::string_view text, std::size_t at, int most, int& out) {
     return out <= most;
 }
 
-// The day number of "yyyy-mm-dd", a real calendar date; checked here rather than through a
-// round trip of the day number, as this runs once per cell.
+// The day number of a real calendar date.
+std::optional<int> CalendarDay(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1) {
+        return std::nullopt;
+    }
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return KvDate::FromYMD(year, month, day).DayNumber();
+}
+
+// The day number of "yyyy-mm-dd"; checked at fixed places rather than through a round trip
+// of the day number, as this runs once per cell of most date columns.
 std::optional<int> IsoDay(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return std::nullopt;
@@ -123,15 +139,134 @@ std::optional<int> IsoDay(std::string_view text) {
     }
     int month = 0;
     int day = 0;
-    if (!TwoDigits(text, 5, 12, month) || !TwoDigits(text, 8, 31, day) || month == 0 || day == 0) {
+    if (!TwoDigits(text, 5, 12, month) || !TwoDigits(text, 8, 31, day)) {
         return std::nullopt;
     }
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+    return CalendarDay(year, month, day);
+}
+
+// Three lower-case letters as one number, for comparing names at once.
+constexpr unsigned Packed(const char (&name)[4]) {
+    return static_cast<unsigned>(name[0]) << 16 | static_cast<unsigned>(name[1]) << 8 |
+           static_cast<unsigned>(name[2]);
+}
+
+constexpr unsigned kMonths[] = {
+    Packed("jan"), Packed("feb"), Packed("mar"), Packed("apr"), Packed("may"), Packed("jun"),
+    Packed("jul"), Packed("aug"), Packed("sep"), Packed("oct"), Packed("nov"), Packed("dec"),
+};
+
+// Steps through the parts of a date written in one of the other forms.
+class DateCursor {
+public:
+    explicit DateCursor(std::string_view text) : text_(text) {}
+
+    // A number of `fewest` to `most` digits.
+    bool Number(std::size_t fewest, std::size_t most, int& out) {
+        const std::size_t digits = DigitRun(text_, at_);
+        if (digits < fewest || digits > most) {
+            return false;
+        }
+        out = 0;
+        for (const std::size_t end = at_ + digits; at_ < end; ++at_) {
+            out = out * 10 + (text_[at_] - '0');
+        }
+        return true;
+    }
+
+    // A year of four digits, or of two: 00-68 are 2000-2068, 69-99 are 1969-1999.
+    bool Year(int& out) {
+        const std::size_t digits = DigitRun(text_, at_);
+        if ((digits != 2 && digits != 4) || !Number(digits, digits, out)) {
+            return false;
+        }
+        if (digits == 2) {
+            out += out < 69 ? 2000 : 1900;
+        }
+        return true;
+    }
+
+    // Jan ... Dec, in any letter case.
+    bool MonthName(int& out) {
+        if (at_ + 3 > text_.size()) {
+            return false;
+        }
+        const auto lower = [this](std::size_t i) {
+            return static_cast<unsigned>(static_cast<unsigned char>(text_[at_ + i]) | 0x20u);
+        };
+        const unsigned name = lower(0) << 16 | lower(1) << 8 | lower(2);
+        const unsigned* const found = std::find(std::begin(kMonths), std::end(kMonths), name);
+        if (found == std::end(kMonths)) {
+            return false;
+        }
+        out = static_cast<int>(found - std::begin(kMonths)) + 1;
+        at_ += 3;
+        return true;
+    }
+
+    bool Skip(char c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    // One space or more.
+    bool Spaces() {
+        const std::size_t from = at_;
+        while (Skip(' ')) {
+        }
+        return at_ > from;
+    }
+
+    bool AtEnd() const { return at_ == text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// "m/d/yyyy", month and day of one or two digits.
+std::optional<int> MonthDayYearDay(std::string_view text) {
+    DateCursor at(text);
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    if (!at.Number(1, 2, month) || !at.Skip('/') || !at.Number(1, 2, day) || !at.Skip('/') ||
+        !at.Number(4, 4, year) || !at.AtEnd()) {
         return std::nullopt;
     }
-    return KvDate::FromYMD(year, month, day).DayNumber();
+    return CalendarDay(year, month, day);
+}
+
+// "d-Mon-yy" or "d-Mon-yyyy".
+std::optional<int> DayMonYearDay(std::string_view text) {
+    DateCursor at(text);
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    if (!at.Number(1, 2, day) || !at.Skip('-') || !at.MonthName(month) || !at.Skip('-') ||
+        !at.Year(year) || !at.AtEnd()) {
+        return std::nullopt;
+    }
+    return CalendarDay(year, month, day);
+}
+
+// "Mon d yyyy" or "Mon d, yyyy".
+std::optional<int> MonDayYearDay(std::string_view text) {
+    DateCursor at(text);
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    if (!at.MonthName(month) || !at.Spaces() || !at.Number(1, 2, day)) {
+        return std::nullopt;
+    }
+    at.Skip(',');
+    if (!at.Spaces() || !at.Number(4, 4, year) || !at.AtEnd()) {
+        return std::nullopt;
+    }
+    return CalendarDay(year, month, day);
 }
 
 // "hh:mm", "hh:mm:ss" or "hh:mm:ss.f..." as seconds of the day.
@@ -166,6 +301,24 @@ std::optional<double> TimeOfDay(std::string_view text) {
         scale *= 10;
     }
     return seconds + fraction / scale;
+}
+
+// The offset "+hh:mm" or "-hh:mm" that ends a time of day, in seconds east of UTC; nullopt
+// when the time ends otherwise.
+std::optional<double> ZoneOffset(std::string_view time) {
+    constexpr std::size_t kZone = 6;
+    if (time.size() < kZone) {
+        return std::nullopt;
+    }
+    const std::string_view zone = time.substr(time.size() - kZone);
+    int hours = 0;
+    int minutes = 0;
+    if ((zone[0] != '+' && zone[0] != '-') || !TwoDigits(zone, 1, 23, hours) || zone[3] != ':' ||
+        !TwoDigits(zone, 4, 59, minutes)) {
+        return std::nullopt;
+    }
+    const double seconds = hours * 3600.0 + minutes * 60.0;
+    return zone[0] == '-' ? -seconds : seconds;
 }
 
 bool IsMissingCell(std::string_view cell) {
@@ -222,9 +375,23 @@ std::optional<int> IntegerOf(std::string_view cell) {
     return static_cast<int>(value);
 }
 
+// Whether a decimal written without fraction or exponent lies beyond 2^53 in magnitude,
+// where doubles no longer hold every integer.
+bool BeyondExactIntegers(std::string_view text) {
+    constexpr std::string_view kLimit = "9007199254740992";
+    if (text.size() < kLimit.size() || text.find_first_of(".eE") != std::string_view::npos) {
+        return false;
+    }
+    if (text.front() == '+' || text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+    return text.size() > kLimit.size() || (text.size() == kLimit.size() && text > kLimit);
+}
+
 std::optional<double> RealOf(std::string_view cell) {
     std::string_view text = Trim(cell);
-    if (!LooksDecimal(text)) {
+    if (!LooksDecimal(text) || BeyondExactIntegers(text)) {
         return std::nullopt;
     }
     if (text.front() == '+') {
@@ -262,14 +429,84 @@ std::optional<double> DateTimeOf(std::string_view cell) {
         return std::nullopt;
     }
     text.remove_prefix(11);
+    double offset = 0;
     if (!text.empty() && text.back() == 'Z') {
         text.remove_suffix(1);
+    } else if (const std::optional<double> zone = ZoneOffset(text)) {
+        offset = *zone;
+        text.remove_suffix(6);
     }
     const std::optional<double> time = TimeOfDay(text);
     if (!time) {
         return std::nullopt;
     }
-    return midnight + *time;
+    return midnight + *time - offset;
+}
+
+std::optional<int> DayOf(KvColumnTyper::DateForm form, std::string_view cell) {
+    const std::string_view text = Trim(cell);
+    switch (form) {
+    case KvColumnTyper::DateForm::Iso:
+        return IsoDay(text);
+    case KvColumnTyper::DateForm::MonthDayYear:
+        return MonthDayYearDay(text);
+    case KvColumnTyper::DateForm::DayMonYear:
+        return DayMonYearDay(text);
+    case KvColumnTyper::DateForm::MonDayYear:
+        return MonDayYearDay(text);
+    }
+    return std::nullopt;
+}
+
+// The form of a date cell, and whether it holds a time of day.
+struct CellForm {
+    KvColumnTyper::DateForm form;
+    bool time;
+};
+
+// Whether a cell that starts with `c` may be a date: a digit, a blank before one, or the
+// first letter of a month's name.
+bool MayStartADate(char c) {
+    switch (c | 0x20) {
+    case 'a':
+    case 'd':
+    case 'f':
+    case 'j':
+    case 'm':
+    case 'n':
+    case 'o':
+    case 's':
+        return true;
+    default:
+        return IsDigit(c) || c == ' ' || c == '\t';
+    }
+}
+
+// Each form starts its own way, so a cell is tried in the one form it may be. Most texts of a
+// column of strings are turned away by their first character.
+std::optional<CellForm> FormOfCell(std::string_view cell) {
+    using Form = KvColumnTyper::DateForm;
+    if (cell.empty() || !MayStartADate(cell.front())) {
+        return std::nullopt;
+    }
+    const std::string_view text = Trim(cell);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (!IsDigit(text[0])) {
+        return MonDayYearDay(text) ? std::optional(CellForm{Form::MonDayYear, false})
+                                   : std::nullopt;
+    }
+    if (text.size() >= 10 && text[4] == '-') {
+        if (IsoDay(text)) {
+            return CellForm{Form::Iso, false};
+        }
+        return DateTimeOf(text) ? std::optional(CellForm{Form::Iso, true}) : std::nullopt;
+    }
+    if (MonthDayYearDay(text)) {
+        return CellForm{Form::MonthDayYear, false};
+    }
+    return DayMonYearDay(text) ? std::optional(CellForm{Form::DayMonYear, false}) : std::nullopt;
 }
 
 // Appends the value of each cell while the cells fit `parse`; answers how many were appended.
@@ -325,12 +562,31 @@ std::optional<double> KvColumnTyper::ParseReal(std::string_view cell) noexcept {
     return RealOf(cell);
 }
 
-std::optional<int> KvColumnTyper::ParseDate(std::string_view cell) noexcept {
-    return DateOf(cell);
+std::optional<int> KvColumnTyper::ParseDate(std::string_view cell, DateForm form) noexcept {
+    return DayOf(form, cell);
 }
 
 std::optional<double> KvColumnTyper::ParseDateTime(std::string_view cell) noexcept {
     return DateTimeOf(cell);
+}
+
+std::optional<KvColumnTyper::DateForm> KvColumnTyper::FormOf(std::string_view cell) noexcept {
+    const std::optional<CellForm> form = FormOfCell(cell);
+    return form ? std::optional(form->form) : std::nullopt;
+}
+
+const char* KvColumnTyper::FormText(DateForm form, bool dateTimes) noexcept {
+    switch (form) {
+    case DateForm::Iso:
+        return dateTimes ? "yyyy-mm-ddThh:mm" : "yyyy-mm-dd";
+    case DateForm::MonthDayYear:
+        return "m/d/yyyy";
+    case DateForm::DayMonYear:
+        return "d-Mon-yy";
+    case DateForm::MonDayYear:
+        return "Mon d yyyy";
+    }
+    return "";
 }
 
 KvLoadedColumn KvColumnTyper::Type(std::string name, std::span<const std::string_view> cells) {
@@ -371,8 +627,12 @@ std::size_t KvColumnTyper::AddWhileFitting(std::span<const std::string_view> cel
         return AppendWhileFitting(cells, column_.reals, -DBL_MAX,
                                   [](std::string_view c) { return RealOf(c); });
     case Kind::Date:
+        if (form_ == DateForm::Iso) {
+            return AppendWhileFitting(cells, column_.days, INT_MIN,
+                                      [](std::string_view c) { return DateOf(c); });
+        }
         return AppendWhileFitting(cells, column_.days, INT_MIN,
-                                  [](std::string_view c) { return DateOf(c); });
+                                  [form = form_](std::string_view c) { return DayOf(form, c); });
     case Kind::DateTime:
         return AppendWhileFitting(cells, column_.reals, -DBL_MAX,
                                   [](std::string_view c) { return DateTimeOf(c); });
@@ -385,17 +645,32 @@ std::size_t KvColumnTyper::AddWhileFitting(std::span<const std::string_view> cel
     return 0;
 }
 
+// The first kind of a column, from its first present cell.
+void KvColumnTyper::Begin(std::string_view cell) {
+    if (IntegerOf(cell)) {
+        Become(Kind::Integer);
+        return;
+    }
+    if (RealOf(cell)) {
+        Become(Kind::Real);
+        return;
+    }
+    const std::optional<CellForm> form = FormOfCell(cell);
+    if (!form) {
+        Become(Kind::String);
+        return;
+    }
+    form_ = form->form;
+    Become(form->time ? Kind::DateTime : Kind::Date);
+}
+
 // Changes the kind of the column so that `cell`, a present cell the values held do not fit,
 // fits too. Integers only ever widen to reals and dates to date-times: no number is a date.
 void KvColumnTyper::Widen(std::string_view cell) {
     switch (kind_) {
     case Kind::None:
         start_ = rows_;
-        Become(IntegerOf(cell)    ? Kind::Integer
-               : RealOf(cell)     ? Kind::Real
-               : DateOf(cell)     ? Kind::Date
-               : DateTimeOf(cell) ? Kind::DateTime
-                                  : Kind::String);
+        Begin(cell);
         return;
     case Kind::Integer:
         if (RealOf(cell)) {
@@ -404,7 +679,7 @@ void KvColumnTyper::Widen(std::string_view cell) {
         }
         break;
     case Kind::Date:
-        if (DateTimeOf(cell)) {
+        if (form_ == DateForm::Iso && DateTimeOf(cell)) {
             DaysToDateTimes();
             return;
         }
@@ -499,7 +774,24 @@ void KvColumnTyper::AppendMissing(std::size_t count) {
 }
 
 void KvColumnTyper::AppendText(std::string_view cell) {
-    column_.textOffsets.push_back(IsMissingCell(cell) ? -1 : KeepText(cell));
+    if (IsMissingCell(cell)) {
+        column_.textOffsets.push_back(-1);
+        return;
+    }
+    column_.textOffsets.push_back(KeepText(cell));
+    CountDate(cell);
+}
+
+// Counts a present cell of a column of strings, and the date it may be.
+void KvColumnTyper::CountDate(std::string_view cell) {
+    ++present_;
+    if (!MayStartADate(cell.front())) {
+        return;
+    }
+    if (const std::optional<CellForm> form = FormOfCell(cell)) {
+        ++dates_[static_cast<std::size_t>(form->form)];
+        dateTimes_ += form->time ? 1u : 0u;
+    }
 }
 
 // Keeps the text of a present cell; answers its offset.
@@ -516,6 +808,7 @@ void KvColumnTyper::Refill(std::size_t row, std::span<const std::string_view> ce
         const std::string_view cell = cells[at - row];
         if (!IsMissingCell(cell)) {
             column_.textOffsets[at - start_] = KeepText(cell);
+            CountDate(cell);
         }
     }
 }
@@ -536,11 +829,17 @@ void KvColumnTyper::Reserve(std::size_t rows) {
     }
 }
 
-KvLoadedColumn KvColumnTyper::Finish(std::string name, std::size_t rows) {
+KvLoadedColumn KvColumnTyper::Finish(std::string name, std::size_t rows, SetAside* setAside) {
     AppendMissing(rows - rows_);
     rows_ = rows;
+    if (setAside != nullptr) {
+        *setAside = SetAside{};
+    }
     if (kind_ == Kind::None) {
         column_.textOffsets.assign(rows, -1);
+    }
+    if (kind_ == Kind::String) {
+        BecomeDatesIfTheyPrevail(setAside);
     }
     PutMissingFirst();
     switch (kind_) {
@@ -568,6 +867,49 @@ KvLoadedColumn KvColumnTyper::Finish(std::string name, std::size_t rows) {
     KvLoadedColumn column = std::move(column_);
     *this = KvColumnTyper();
     return column;
+}
+
+// Turns a column of strings into one of dates when all but a few of its present cells are
+// dates of one form: those few at most a tenth of the cells, or a single one, and fewer than
+// the dates.
+void KvColumnTyper::BecomeDatesIfTheyPrevail(SetAside* setAside) {
+    const auto most = std::max_element(dates_.begin(), dates_.end());
+    const std::size_t others = present_ - *most;
+    if (*most <= others || others > std::max<std::size_t>(1, present_ / 10)) {
+        return;
+    }
+    const auto form = static_cast<DateForm>(most - dates_.begin());
+    TextsToDates(form, form == DateForm::Iso && dateTimes_ > 0, setAside);
+}
+
+// Reads the texts held as dates of `form`, or date-times; a text that is none is missing.
+void KvColumnTyper::TextsToDates(DateForm form, bool times, SetAside* setAside) {
+    const std::vector<std::int64_t> offsets = std::exchange(column_.textOffsets, {});
+    const std::string text = std::exchange(column_.text, {});
+    form_ = form;
+    Become(times ? Kind::DateTime : Kind::Date);
+    ReserveValues(offsets.size());
+    SetAside aside{0, 0, form, times};
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const bool present = offsets[i] >= 0;
+        const std::string_view cell = present ? text.c_str() + offsets[i] : std::string_view();
+        bool read = false;
+        if (times) {
+            const std::optional<double> seconds = present ? DateTimeOf(cell) : std::nullopt;
+            column_.reals.push_back(seconds.value_or(-DBL_MAX));
+            read = seconds.has_value();
+        } else {
+            const std::optional<int> day = present ? DayOf(form, cell) : std::nullopt;
+            column_.days.push_back(day.value_or(INT_MIN));
+            read = day.has_value();
+        }
+        if (present && !read && aside.cells++ == 0) {
+            aside.firstRow = start_ + i;
+        }
+    }
+    if (setAside != nullptr) {
+        *setAside = aside;
+    }
 }
 
 // The rows reserved from the first value held on.

@@ -32,6 +32,18 @@ public:
         return !AtEnd();
     }
 
+    // Steps over a line that starts with '#' up to its end; false when the line starts
+    // otherwise.
+    bool SkipComment() {
+        if (AtEnd() || text_[at_] != '#') {
+            return false;
+        }
+        while (!AtEnd() && text_[at_] != '\n' && text_[at_] != '\r') {
+            ++at_;
+        }
+        return true;
+    }
+
     // Reads one field and the separator or line end after it; true when the row goes on.
     bool Field(std::string_view& cell) {
         cellStart_ = at_;
@@ -136,8 +148,18 @@ private:
     std::size_t rowEnd_ = 0;
 };
 
+// The rows with fewer cells than the header: how many, the cells they lack, where the first
+// starts.
+struct ShortRows {
+    std::size_t rows = 0;
+    std::size_t cells = 0;
+    std::size_t firstAt = 0;
+};
+
 std::vector<std::string> ReadHeader(Scanner& scanner) {
-    if (!scanner.SkipBlankLines()) {
+    while (scanner.SkipBlankLines() && scanner.SkipComment()) {
+    }
+    if (scanner.AtEnd()) {
         scanner.Fail(scanner.Offset(), KvFileProblem::NoHeader);
     }
     std::vector<std::string> names;
@@ -151,7 +173,22 @@ std::vector<std::string> ReadHeader(Scanner& scanner) {
     return names;
 }
 
-void ReadRow(Scanner& scanner, KvCellTable& block) {
+// The cells a row of `cells` cells lacks are missing; counted in `shortRows` when given.
+void FillShortRow(KvCellTable& block, std::size_t cells, std::size_t rowAt, ShortRows* shortRows) {
+    const std::size_t width = block.columns.size();
+    for (std::size_t c = cells; c < width; ++c) {
+        block.columns[c].emplace_back();
+    }
+    if (shortRows != nullptr) {
+        if (shortRows->rows++ == 0) {
+            shortRows->firstAt = rowAt;
+        }
+        shortRows->cells += width - cells;
+    }
+}
+
+void ReadRow(Scanner& scanner, KvCellTable& block, ShortRows* shortRows) {
+    const std::size_t rowAt = scanner.Offset();
     const std::size_t width = block.columns.size();
     std::size_t cells = 0;
     std::size_t firstExtra = 0;
@@ -166,25 +203,26 @@ void ReadRow(Scanner& scanner, KvCellTable& block) {
         }
         ++cells;
     }
-    if (cells != width) {
-        // Too many: point at the first cell the header has no name for; too few: at the end
-        // of the row.
-        const std::size_t at = cells > width ? firstExtra : scanner.RowEnd();
-        scanner.Fail(at, KvFileProblem::RaggedRow,
+    if (cells > width) {
+        // At the first cell the header has no name for.
+        scanner.Fail(firstExtra, KvFileProblem::RaggedRow,
                      {static_cast<std::int64_t>(cells), static_cast<std::int64_t>(width)});
+    }
+    if (cells < width) {
+        FillShortRow(block, cells, rowAt, shortRows);
     }
 }
 
 // Reads the next `rows` rows, or as many as are left, into `block`; `firstRow` is the number
 // of the first. Answers how many were read.
-std::size_t ReadBlock(Scanner& scanner, KvCellTable& block, std::size_t rows,
-                      std::size_t firstRow) {
+std::size_t ReadBlock(Scanner& scanner, KvCellTable& block, std::size_t rows, std::size_t firstRow,
+                      ShortRows* shortRows = nullptr) {
     block.Clear();
     while (block.rows < rows && scanner.SkipBlankLines()) {
         if (firstRow + block.rows == INT_MAX) {
             scanner.Fail(scanner.Offset(), KvFileProblem::TooManyRows);
         }
-        ReadRow(scanner, block);
+        ReadRow(scanner, block, shortRows);
         ++block.rows;
     }
     return block.rows;
@@ -237,7 +275,8 @@ KvLoadedTable KvDelimitedReader::Read(const std::string& file, std::string_view 
     constexpr std::size_t kSampleRows = 1000;
     std::size_t rows = 0;
     bool reserved = false;
-    while (ReadBlock(scanner, block, rowsPerBlock, rows) > 0) {
+    ShortRows shortRows;
+    while (ReadBlock(scanner, block, rowsPerBlock, rows, &shortRows) > 0) {
         for (std::size_t c = 0; c < width; ++c) {
             typers[c].Add(rows, block.columns[c]);
         }
@@ -254,9 +293,19 @@ KvLoadedTable KvDelimitedReader::Read(const std::string& file, std::string_view 
     Refill(file, text, separator, firstRowAt, rowsPerBlock, block, typers);
     KvLoadedTable table;
     table.rows = static_cast<int>(rows);
+    if (shortRows.rows > 0) {
+        table.warnings.push_back(
+            KvFileError::ShortRows(file, shortRows.rows, shortRows.cells,
+                                   KvFileError::PositionOf(text, shortRows.firstAt).line));
+    }
     table.columns.reserve(width);
     for (std::size_t c = 0; c < width; ++c) {
-        table.columns.push_back(typers[c].Finish(std::move(names[c]), rows));
+        KvColumnTyper::SetAside setAside;
+        table.columns.push_back(typers[c].Finish(std::move(names[c]), rows, &setAside));
+        if (setAside.cells > 0) {
+            table.warnings.push_back(
+                KvFileError::DatesSetAside(file, table.columns.back().name, setAside));
+        }
     }
     return table;
 }

@@ -1,6 +1,9 @@
 // Reads comma- or tab-separated text with a header row into a typed table: fields in double
 // quotes may hold separators, line ends and doubled quotes; lines end in LF, CRLF or a lone CR;
-// blank lines are skipped. Every row must have as many cells as the header.
+// blank lines are skipped, and so are lines that start with '#' before the header (comments;
+// after the header such a line is data). A row with fewer cells than the header has missing
+// values for the cells it lacks, which the table's warnings count; a row with more is an
+// error.
 //
 // Rows are scanned a block at a time and each block's cells typed (KvColumnTyper) before the
 // next is read, so besides the text only the typed columns and one block are held. When a

@@ -84,3 +84,25 @@ KvError KvFileError::UnknownFormat(const std::string& file) {
         8301, "?The file %1% has no known data format (.csv, .tsv, .tab, .txt or .json)",
         kUnknownFormat, {file});
 }
+
+KvError KvFileError::ShortRows(const std::string& file, std::size_t rows, std::size_t cells,
+                               long long firstLine) {
+    return KvError::FromResource(8512,
+                                 "?%1%: rows with fewer cells than the header: %2% (the first on "
+                                 "line %4%); cells read as missing for them: %3%",
+                                 kShortRows,
+                                 {file, static_cast<std::int64_t>(rows),
+                                  static_cast<std::int64_t>(cells), std::int64_t{firstLine}});
+}
+
+KvError KvFileError::DatesSetAside(const std::string& file, const std::string& column,
+                                   const KvColumnTyper::SetAside& setAside) {
+    return KvError::FromResource(
+        8513,
+        "?%1%: cells of the date column %2% that are no dates of its form "
+        "%4%, read as missing: %3% (the first in data row %5%)",
+        kDatesSetAside,
+        {file, column, static_cast<std::int64_t>(setAside.cells),
+         std::string(KvColumnTyper::FormText(setAside.form, setAside.dateTimes)),
+         static_cast<std::int64_t>(setAside.firstRow + 1)});
+}

@@ -3,7 +3,8 @@
 // .tab, .txt), both with a header row; JSON arrays of records (.json). The text must be UTF-8;
 // a leading byte-order mark is skipped. Only a regular file within the size limit is read
 // (KvInputFile). Every failure is a KvError naming the file, and for malformed content the
-// line and column (KvFileError).
+// line and column (KvFileError); what a read put right and went on is in the table's
+// warnings.
 #pragma once
 
 #include "host/files/KvInputFile.h"

@@ -83,7 +83,12 @@ public:
         table.rows = static_cast<int>(rows);
         table.columns.reserve(names.size());
         for (std::size_t c = 0; c < names.size(); ++c) {
-            table.columns.push_back(typers_[c].Finish(std::move(names[c]), rows));
+            KvColumnTyper::SetAside setAside;
+            table.columns.push_back(typers_[c].Finish(std::move(names[c]), rows, &setAside));
+            if (setAside.cells > 0) {
+                table.warnings.push_back(
+                    KvFileError::DatesSetAside(file_, table.columns.back().name, setAside));
+            }
         }
         return table;
     }

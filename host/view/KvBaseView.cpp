@@ -116,11 +116,26 @@ void KvBaseView::Layout() {
     int right = 0;
     int bottom = 0;
     Margins(left, top, right, bottom);
+    legendWidth_ = legend_.StripWidth(*this, MissingText());
+    right += legendWidth_;
     plotLeft = left;
     plotTop = top;
     plotRight = std::max(plotLeft, Width() - 1 - right);
     plotBottom = std::max(plotTop, Height() - 1 - bottom);
     applyZoomParameters();
+}
+
+void KvBaseView::SetColorField(const KvVariable* field) {
+    if (field != legend_.Field()) {
+        legend_.SetField(field);
+        ExposeAll(true);
+    }
+}
+
+void KvBaseView::DrawLegend() {
+    if (legendWidth_ > 0) {
+        legend_.Draw(*this, Width() - legendWidth_, plotTop, plotBottom, MissingText());
+    }
 }
 
 void KvBaseView::applyZoomParameters() {
@@ -186,6 +201,13 @@ KvBaseView::Look KvBaseView::currentLook() const {
     return look;
 }
 
+void KvBaseView::drawBackdrop() {
+    Layout();
+    DrawBackground();
+    DrawAxes();
+    DrawLegend();
+}
+
 void KvBaseView::markStale(Stale stale) noexcept {
     stale_ = std::max(stale_, stale);
 }
@@ -202,11 +224,7 @@ bool KvBaseView::refreshLayers(const RECT& area) {
         }
     }
     if (stale_ == Stale::All) {
-        backdrop_.Draw(*this, [this] {
-            Layout();
-            DrawBackground();
-            DrawAxes();
-        });
+        backdrop_.Draw(*this, [this] { drawBackdrop(); });
     }
     if (stale_ != Stale::None) {
         scene_.CopyFrom(backdrop_);
@@ -238,9 +256,7 @@ void KvBaseView::ExposeOverlay() {
 }
 
 void KvBaseView::DrawView(const RECT& area) {
-    Layout();
-    DrawBackground();
-    DrawAxes();
+    drawBackdrop();
     DrawData(area);
     drawOverlays();
 }
@@ -383,6 +399,7 @@ void KvBaseView::DataChanged(const KvTableList& tables) {
 }
 
 void KvBaseView::VisChanged(const KvTableList&) {
+    legend_.Invalidate();
     ExposeAll(true);
 }
 
@@ -391,10 +408,12 @@ void KvBaseView::HighChanged(const KvTableList&) {
 }
 
 void KvBaseView::ColorChanged(const KvTableList&) {
+    legend_.Invalidate();
     ExposeAll(true);
 }
 
 void KvBaseView::NameChanged(const KvTableList&) {
+    legend_.Invalidate();
     ExposeAll(true);
 }
 

@@ -23,6 +23,7 @@
 #include "host/pool/KvGesture.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/pool/KvSubscriber.h"
+#include "host/view/KvColorLegend.h"
 #include "host/view/KvDataSlots.h"
 #include "host/view/KvMenu.h"
 #include "host/view/KvSelector.h"
@@ -31,6 +32,7 @@
 #include "host/view/KvZoomable.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -96,8 +98,17 @@ public:
     // Room around the plot for axes, labels and titles.
     virtual void Margins(int& left, int& top, int& right, int& bottom);
 
+    // The legend of the field that colours the cases (null: none), in a strip of
+    // LegendWidth() pixels at the window's right edge that the plot leaves free.
+    void SetColorField(const KvVariable* field);
+    const KvColorLegend& Legend() const noexcept { return legend_; }
+    int LegendWidth() const noexcept { return legendWidth_; }
+    void DrawLegend();
+
     KvZoomable& XAxis() noexcept { return xAxis_; }
     KvZoomable& YAxis() noexcept { return yAxis_; }
+    const KvZoomable& XAxis() const noexcept { return xAxis_; }
+    const KvZoomable& YAxis() const noexcept { return yAxis_; }
     // pixel x = (t + xOffset) * xScale; pixel y = (yOffset - t) * yScale (t transformed).
     double xScale() const noexcept { return xAxis_.Scale(); }
     double xOffset() const noexcept { return xAxis_.Offset(); }
@@ -226,8 +237,10 @@ public:
     double ZoomYScale() const noexcept { return yAxis_.Zoom(); }
     void SetZoomXScale(double zoom);
     void SetZoomYScale(double zoom);
-    long PanX() const noexcept { return static_cast<long>(xAxis_.Pan()); }
-    long PanY() const noexcept { return static_cast<long>(yAxis_.Pan()); }
+    // The pans to the nearest pixel: a pan worked out through the axes' scales lands a hair
+    // off the whole pixel it stands for.
+    long PanX() const noexcept { return std::lround(xAxis_.Pan()); }
+    long PanY() const noexcept { return std::lround(yAxis_.Pan()); }
     void SetPanX(long pixels);
     void SetPanY(long pixels);
 
@@ -294,6 +307,8 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look currentLook() const;
+    // What the backdrop layer holds: the layout, the background, the axes and the legend.
+    void drawBackdrop();
     void markStale(Stale stale) noexcept;
     // Brings the layers up to date; false when they cannot be kept (no memory for them).
     bool refreshLayers(const RECT& area);
@@ -329,6 +344,8 @@ private:
     Look look_;
     KvLayer backdrop_;
     KvLayer scene_;
+    KvColorLegend legend_;
+    int legendWidth_ = 0;
 
     Gesture gesture_ = Gesture::None;
     // The undo step of the gesture under way, when it changes anything.

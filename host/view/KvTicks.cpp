@@ -161,12 +161,28 @@ double KvTicks::RoundStep(double span, int count, bool whole) {
     return whole ? std::max(1.0, std::round(step)) : step;
 }
 
+double KvTicks::Step(double low, double high, int count, bool whole) {
+    count = std::max(count, 2);
+    double step = RoundStep(high - low, count, whole);
+    const auto multiples = [&](double s) {
+        return std::floor(high / s + 1e-9) - std::ceil(low / s - 1e-9) + 1;
+    };
+    for (int finer = 2 * count; finer <= 16 * count && multiples(step) < 2; finer *= 2) {
+        const double next = RoundStep(high - low, finer, whole);
+        if (!(next < step)) {
+            break;
+        }
+        step = next;
+    }
+    return step;
+}
+
 std::vector<double> KvTicks::Round(double low, double high, int count, bool whole) {
     std::vector<double> values;
     if (!(high >= low) || !std::isfinite(low) || !std::isfinite(high)) {
         return values;
     }
-    const double step = RoundStep(high - low, count, whole);
+    const double step = Step(low, high, count, whole);
     const double first = std::ceil(low / step - 1e-9);
     for (double k = first; k * step <= high + step * 1e-9; k += 1) {
         const double v = k * step;
@@ -222,7 +238,7 @@ std::vector<KvTick> KvTicks::Make(const KvVariable& field, int count, double tLo
         }
     } else {
         const bool whole = field.Type() == KvDatatypeInteger;
-        const double step = RoundStep(span.high - span.low, count, whole);
+        const double step = Step(span.low, span.high, count, whole);
         for (double v : Round(span.low, span.high, count, whole)) {
             labelled.emplace_back(v, RealLabel(v, step));
         }

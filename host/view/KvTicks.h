@@ -23,8 +23,11 @@ public:
     // About `count` round values (1, 2 or 5 times a power of ten apart) in [low, high];
     // with `whole`, the step is a whole number.
     static std::vector<double> Round(double low, double high, int count, bool whole = false);
-    // The step Round uses.
+    // About `count` steps over `span`: 1, 2 or 5 times a power of ten.
     static double RoundStep(double span, int count, bool whole = false);
+    // The step Round uses: RoundStep's, made finer while fewer than two of its multiples
+    // lie in [low, high] (a span a little above a round step would show one tick or none).
+    static double Step(double low, double high, int count, bool whole = false);
     // A real as a tick label at the precision of `step`.
     static std::string RealLabel(double value, double step);
 };

@@ -118,6 +118,26 @@ TEST_F(ScatterControlTest, StringAndDateFieldsManufactureADoubleByDoubleView) {
     EXPECT_EQ(getText("Data"), "Trips Kind Day");
 }
 
+TEST_F(ScatterControlTest, TheFieldThatColoursTheViewsTableIsTheLegendsWhenEitherComesFirst) {
+    const auto legendField = [&]() -> std::string {
+        const KvVariable* field = view().Legend().Field();
+        return field != nullptr ? field->Name() : std::string("(none)");
+    };
+    ASSERT_EQ(bind("Trips Distance Time"), S_OK);
+    EXPECT_EQ(legendField(), "(none)");
+    ASSERT_EQ(put("ColorBy", CComVariant(u"Trips Kind")), S_OK) << lastDescription;
+    EXPECT_EQ(legendField(), "Kind");
+    ASSERT_EQ(put("ColorBy", CComVariant(u"Others Weight")), S_OK) << lastDescription;
+    EXPECT_EQ(legendField(), "(none)") << "another table's colours are not this view's";
+    ASSERT_EQ(put("ColorBy", CComVariant(u"Trips Time")), S_OK);
+    EXPECT_EQ(legendField(), "Time");
+    // A view made after the colouring shows it too.
+    ASSERT_EQ(bind("Trips Time Distance"), S_OK);
+    EXPECT_EQ(legendField(), "Time");
+    ASSERT_EQ(put("ColorBy", CComVariant(u"")), S_OK);
+    EXPECT_EQ(legendField(), "(none)");
+}
+
 TEST_F(ScatterControlTest, PropertiesReachTheViewThroughDispatchByName) {
     EXPECT_EQ(get("ShowUnselected").iVal, VARIANT_TRUE);
     EXPECT_EQ(get("LinkedScaling").iVal, VARIANT_TRUE);

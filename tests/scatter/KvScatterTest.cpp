@@ -7,6 +7,7 @@
 #include "host/draw/KvRecordingCanvas.h"
 #include "host/draw/KvViewColors.h"
 #include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvColorScale.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/pool/KvSession.h"
 #include "platform/win/HeadlessBackend.h"
@@ -20,12 +21,15 @@
 #include "scatter/KvScatterTrend.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -36,7 +40,8 @@ using Scatter = KvScatter<double, double>;
 constexpr double kMissing = -DBL_MAX;
 
 // A scatter view in a window of its own, with margins of 10 pixels: in a 420 x 320 window
-// the plot runs from 10 to 410 across and from 10 to 310 down (400 x 300 pixels).
+// the plot runs from 10 to 410 across and from 10 to 310 down (400 x 300 pixels). Tests of
+// the axes' room switch to the plot's own margins.
 class TestScatter : public Scatter, public WindowHandler {
 public:
     TestScatter(const std::vector<KvRef<KvVariable>>& fields, int width = 420, int height = 320)
@@ -47,9 +52,19 @@ public:
     ~TestScatter() override { DestroyWindow(WindowHandle()); }
 
     void Margins(int& left, int& top, int& right, int& bottom) override {
+        if (ownMargins) {
+            Scatter::Margins(left, top, right, bottom);
+            return;
+        }
         left = top = 10;
         right = bottom = 9;
     }
+    // The scatter plot's own margins rather than the fixed ones of the tests.
+    void UseOwnMargins() {
+        ownMargins = true;
+        Layout();
+    }
+    bool ownMargins = false;
 
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) {
@@ -149,6 +164,24 @@ std::vector<RecordedText> recordedTexts(const std::vector<std::string>& lines) {
     return found;
 }
 
+// Where a recorded text lies on the screen, as measured in `font` by `window`: {left, top,
+// right, bottom}, right and bottom outside.
+std::array<int, 4> screenBox(const KvWindow& window, const RecordedText& t, const KvFont& font) {
+    const KvTextExtent extent = window.MeasureString(t.text, font);
+    const KvPoint origin = KvTextOrigin(extent, t.options);
+    if ((t.options & KVDRAW_ROTATE90) != 0) {
+        const int left = t.x + origin.y;
+        const int top = t.y - origin.x - extent.width;
+        return {left, top, left + extent.height, top + extent.width};
+    }
+    return {t.x + origin.x, t.y + origin.y, t.x + origin.x + extent.width,
+            t.y + origin.y + extent.height};
+}
+
+bool overlap(const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
 std::string hex(KvColor color) {
     char text[16];
     std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(color.Rgb()));
@@ -158,6 +191,15 @@ std::string hex(KvColor color) {
 std::string stamp(KvPoint p, int radius, int style, KvColor color) {
     return std::to_string(p.x) + ' ' + std::to_string(p.y) + ' ' + std::to_string(radius) + ' ' +
            std::to_string(style) + ' ' + hex(color);
+}
+
+// Whether a row's glyph (as last drawn, highlight included) lies inside the plot's clip.
+bool wholeInPlot(const Scatter& v, int row) {
+    int px = 0;
+    int py = 0;
+    const int r = v.PointPixels() + v.HighlightedSize();
+    return v.PixelOf(row, px, py) && px - r > v.plotLeft && px + r < v.plotRight &&
+           py - r > v.plotTop && py + r < v.plotBottom;
 }
 
 const KvColor kSelected = KvWindow::ResourceColor(KvResource::KVCOLOR_SELECTED);
@@ -293,7 +335,8 @@ TEST_F(ScatterView, RangesFromTheShownRows) {
     TestScatter& v = view(t);
     EXPECT_DOUBLE_EQ(v.XMin(), 9.2);
     EXPECT_DOUBLE_EQ(v.XMax(), 90.8);
-    EXPECT_EQ(v.Pixel(0).x, static_cast<int>((10 - 9.2) / 81.6 * 400 + 10));
+    EXPECT_LT(v.XAxis().Low(), v.TXMin()) << "the axis reaches past the range by the glyphs";
+    EXPECT_GT(v.Pixel(0).x, v.plotLeft);
     KvModifyTable(*t).Delete(2);
     EXPECT_DOUBLE_EQ(v.XMax(), 80.7) << "a deleted row leaves the range";
 }
@@ -405,6 +448,186 @@ TEST_F(ScatterView, AxesCarryTicksWithLabelsAtTheirValuesAndTheFieldsAsTitles) {
               written.end());
 }
 
+// `count` category names: "category 000", "category 001", ...
+std::vector<std::optional<std::string>> categoryNames(int count) {
+    std::vector<std::optional<std::string>> names;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "category %03d", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<double> upTo(int count) {
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) {
+        values.push_back(i);
+    }
+    return values;
+}
+
+TEST_F(ScatterView, TitlesStandClearOfTheLabelsAndCrowdedLabelsAreThinnedOrTurned) {
+    struct Case {
+        const char* name;
+        std::vector<KvLoadedColumn> columns;
+        int width;
+        int height;
+        bool turned; // the X labels read upward
+    };
+    const Case cases[] = {
+        {"categories on Y",
+         {reals("x", {1, 2, 3}), texts("y", {"Japan", "Europe", "United States of America"})},
+         420,
+         320,
+         false},
+        {"long numbers on Y",
+         {reals("x", {0, 1}), reals("y", {1234567.5, 9876543.25})},
+         420,
+         320,
+         false},
+        {"long numbers on X",
+         {reals("x", {1234567.5, 9876543.25}), reals("y", {0, 1})},
+         420,
+         320,
+         false},
+        {"200 categories on X",
+         {texts("x", categoryNames(200)), reals("y", upTo(200))},
+         420,
+         320,
+         true},
+        {"200 categories on Y",
+         {reals("x", upTo(200)), texts("y", categoryNames(200))},
+         420,
+         320,
+         false},
+        {"200 categories on X, small",
+         {texts("x", categoryNames(200)), reals("y", upTo(200))},
+         220,
+         160,
+         true},
+        {"three categories on X",
+         {texts("x", {"a", "b", "c"}), reals("y", {1, 2, 3})},
+         420,
+         320,
+         false},
+    };
+    for (const Case& c : cases) {
+        TestScatter& v = view(adopt(c.columns), "x", "y", c.width, c.height);
+        v.UseOwnMargins();
+        std::vector<std::array<int, 4>> titles;
+        std::vector<std::array<int, 4>> labels;
+        bool turned = false;
+        for (const RecordedText& t : recordedTexts(v.Record())) {
+            std::array<int, 4> box = screenBox(v, t, v.ViewFont());
+            EXPECT_TRUE(box[0] >= 0 && box[1] >= 0 && box[2] <= c.width && box[3] <= c.height)
+                << c.name << ": \"" << t.text << "\" leaves the window";
+            if (t.text == "x" || t.text == "y") {
+                // The X title's box has two pixels of room around the text.
+                titles.push_back({box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2});
+                continue;
+            }
+            EXPECT_FALSE(overlap(box, {v.plotLeft + 1, v.plotTop + 1, v.plotRight, v.plotBottom}))
+                << c.name << ": \"" << t.text << "\" lies over the plot";
+            turned = turned || (t.options & KVDRAW_ROTATE90) != 0;
+            labels.push_back(box);
+        }
+        ASSERT_EQ(titles.size(), 2u) << c.name;
+        EXPECT_GE(labels.size(), 5u) << c.name;
+        EXPECT_EQ(turned, c.turned) << c.name;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (const auto& title : titles) {
+                EXPECT_FALSE(overlap(labels[i], title)) << c.name << ": label " << i;
+            }
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                EXPECT_FALSE(overlap(labels[i], labels[j])) << c.name << ": " << i << ", " << j;
+            }
+        }
+    }
+}
+
+// The glyphs of one picture: {x, y, radius}.
+std::vector<std::array<int, 3>> stampedGlyphs(TestScatter& v) {
+    std::vector<std::array<int, 3>> glyphs;
+    for (const std::string& line : v.Stamps()) {
+        std::array<int, 3> g{};
+        std::istringstream(line) >> g[0] >> g[1] >> g[2];
+        glyphs.push_back(g);
+    }
+    return glyphs;
+}
+
+TEST_F(ScatterView, PointsAtTheDataLimitsAreDrawnWholeAndFoundWhereTheyAreDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(TestScatter&, KvTable&)> set;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"as loaded", [](TestScatter&, KvTable&) {}, 420, 320},
+        {"large points",
+         [](TestScatter& v, KvTable&) { v.SetParameter(Scatter::Param_PointSize, 4.0); }, 420, 320},
+        {"logarithmic X, root Y",
+         [](TestScatter& v, KvTable&) {
+             v.SetParameter(Scatter::Param_XTransform, 2);
+             v.SetParameter(Scatter::Param_YTransform, 1);
+         },
+         420, 320},
+        {"selected and enlarged",
+         [](TestScatter& v, KvTable& t) {
+             KvModifyTable(t).SelectAll();
+             v.SetParameter(Scatter::Param_HighlightedSize, 3);
+         },
+         420, 320},
+        {"sized by a field",
+         [](TestScatter& v, KvTable&) {
+             v.BindSlot("GlyphSizeField", "w");
+             v.SetParameter(Scatter::Param_PointSize, 3.0);
+         },
+         420, 320},
+        {"jittered",
+         [](TestScatter& v, KvTable&) {
+             v.Jitter(true, 1000);
+             v.Jitter(false, 1000);
+         },
+         420, 320},
+        {"zoomed to the corners' box",
+         [](TestScatter& v, KvTable& t) {
+             v.Record();
+             KvModifyTable(t).SelectOnly({0, 4});
+             v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
+         },
+         420, 320},
+        {"a small window", [](TestScatter&, KvTable&) {}, 120, 90},
+    };
+    for (const Case& c : cases) {
+        // Rows 0 to 3 at the corners of the data, row 4 in the middle.
+        KvTable* t = adopt({reals("x", {1, 100, 1, 100, 50}), reals("y", {1, 1, 100, 100, 50}),
+                            reals("w", {1, 2, 3, 4, 5})});
+        TestScatter& v = view(t, "x", "y", c.width, c.height);
+        c.set(v, *t);
+        const std::vector<std::array<int, 3>> glyphs = stampedGlyphs(v);
+        EXPECT_FALSE(glyphs.empty()) << c.name;
+        for (const auto& [x, y, r] : glyphs) {
+            EXPECT_TRUE(x - r > v.plotLeft && x + r < v.plotRight && y - r > v.plotTop &&
+                        y + r < v.plotBottom)
+                << c.name << ": a glyph of radius " << r << " at " << x << ", " << y
+                << " is cut by the plot's edge";
+        }
+        for (const int row : {0, 1, 2, 3}) {
+            const KvPoint p = v.Pixel(row);
+            if (p.x < v.plotLeft || p.x > v.plotRight || p.y < v.plotTop || p.y > v.plotBottom) {
+                continue; // zoomed out of view
+            }
+            EXPECT_EQ(v.ItemAt(p.x, p.y, nullptr, nullptr), row) << c.name;
+            v.DoSelect(KvSelector::Rect({p.x - 1.0, p.y - 1.0}, {p.x + 1.0, p.y + 1.0}),
+                       KvModifyTable::Replace);
+            EXPECT_EQ(selected(*t), (std::vector<int>{row})) << c.name;
+        }
+    }
+}
+
 // ---- Point size, glyphs and colours ----
 
 KvLoadedTable many(int n) {
@@ -491,7 +714,10 @@ TEST_F(ScatterView, GlyphsAreClippedToThePlotAndDrawnInTheWindow) {
     const KvPoint selectedRow = v.Pixel(1);
     EXPECT_EQ(backend.Pixel(v.WindowHandle(), selectedRow.x, selectedRow.y),
               0xFF000000u | kSelected.Rgb());
-    const KvPoint edge = v.Pixel(2); // (90, 90): near the top right corner
+    // Panned so that the row at (90, 90), near the top right corner, sits on the plot's edge.
+    v.SetParameter(KvBaseView::Param_PanX, static_cast<double>(v.Pixel(2).x - v.plotRight));
+    PumpPendingMessages();
+    const KvPoint edge = v.Pixel(2);
     ASSERT_GT(edge.x + v.PointPixels(), v.plotRight + 3);
     EXPECT_EQ(backend.Pixel(v.WindowHandle(), v.plotRight - 2, edge.y),
               0xFF000000u | kUnselected.Rgb());
@@ -505,6 +731,75 @@ TEST_F(ScatterView, GlyphsAreClippedToThePlotAndDrawnInTheWindow) {
     const auto firstStamp = std::find_if(
         lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("stamp", 0) == 0; });
     EXPECT_LT(clip, firstStamp) << "every glyph is drawn inside the plot's clip";
+}
+
+TEST_F(ScatterView, AVectorPictureHoldsManyPointsAsOneImageAndFewAsShapes) {
+    const auto grid = [&](int n) {
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(i % 300);
+            ys.push_back(i / 300);
+        }
+        return adopt({reals("x", xs), reals("y", ys)});
+    };
+    const auto record = [](TestScatter& v, bool vector) {
+        v.SetProgressive(false);
+        KvRecordingCanvas canvas(v.Width(), v.Height(), vector);
+        v.BeginDraw(canvas);
+        v.DrawView(RECT{0, 0, v.Width(), v.Height()});
+        v.EndDraw();
+        int stamps = 0;
+        int images = 0;
+        int texts = 0;
+        for (const std::string& line : canvas.Lines()) {
+            stamps += line.rfind("stamp ", 0) == 0 ? 1 : 0;
+            images += line.rfind("blendimage 0 0 " + std::to_string(v.Width()) + ' ' +
+                                     std::to_string(v.Height()),
+                                 0) == 0
+                          ? 1
+                          : 0;
+            texts += line.rfind("text ", 0) == 0 ? 1 : 0;
+        }
+        return std::array<int, 3>{stamps, images, texts};
+    };
+    const int limit = Scatter::kMaxVectorPoints;
+    TestScatter& few = view(grid(limit));
+    EXPECT_EQ(record(few, true)[0], limit);
+    EXPECT_EQ(record(few, true)[1], 0);
+    TestScatter& many = view(grid(limit + 1));
+    const std::array<int, 3> vector = record(many, true);
+    EXPECT_EQ(vector[0], 0) << "no point is a shape of its own";
+    EXPECT_EQ(vector[1], 1) << "the points are one picture the size of the window";
+    EXPECT_GT(vector[2], 4) << "labels and titles stay texts";
+    EXPECT_EQ(record(many, false)[0], limit + 1) << "pictures of pixels stamp every point";
+    many.SetParameter(Scatter::Param_ShowUnselected, 0);
+    KvModifyTable(*many.Table()).SelectOnly({0, 1, 2});
+    EXPECT_EQ(record(many, true)[0], 3) << "what counts is the points drawn";
+
+    // The files: small with the image, and the points of a few rows as shapes.
+    const std::string folder = testing::TempDir();
+    for (const char* extension : {".svg", ".pdf"}) {
+        for (TestScatter* v : {&few, &many}) {
+            KvModifyTable(*v->Table()).SelectNone();
+            v->SetParameter(Scatter::Param_ShowUnselected, 1);
+            const std::string path = folder + "orrel-vector-points" + extension;
+            KvPicture::WriteFile(path, *v, v->Width(), v->Height(), [v](KvWindow&) {
+                v->DrawView(RECT{0, 0, v->Width(), v->Height()});
+            });
+            std::ostringstream read;
+            read << std::ifstream(path, std::ios::binary).rdbuf();
+            const std::string bytes = read.str();
+            const bool image =
+                bytes.find(std::string(extension) == ".svg" ? "<image" : "/Subtype /Image") !=
+                std::string::npos;
+            EXPECT_EQ(image, v == &many) << extension;
+            if (v == &many) {
+                EXPECT_LT(bytes.size(), 400000u) << extension;
+            }
+            std::remove(path.c_str());
+        }
+    }
 }
 
 TEST_F(ScatterView, GlyphSizeAndStyleFields) {
@@ -981,13 +1276,21 @@ TEST_F(ScatterView, ZoomToTheSelection) {
     KvTable* t = points();
     TestScatter& v = view(t);
     KvModifyTable(*t).SelectOnly({0, 3});
+    v.Record();
     v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
     EXPECT_GT(v.ZoomXScale(), 1.0);
-    v.Layout();
-    EXPECT_NEAR(v.XAxis().VisibleLow(), 10, 1e-9);
-    EXPECT_NEAR(v.XAxis().VisibleHigh(), 20, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleLow(), 10, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+    v.Record();
+    // The selection's box fills the plot, with room for its glyphs at the edges.
+    EXPECT_LT(v.XAxis().VisibleLow(), 10);
+    EXPECT_GT(v.XAxis().VisibleLow(), 9);
+    EXPECT_GT(v.XAxis().VisibleHigh(), 20);
+    EXPECT_LT(v.XAxis().VisibleHigh(), 21);
+    EXPECT_LT(v.YAxis().VisibleLow(), 10);
+    EXPECT_GT(v.YAxis().VisibleHigh(), 80);
+    EXPECT_LT(v.YAxis().VisibleHigh() - v.YAxis().VisibleLow(), 80);
+    for (const int row : {0, 3}) {
+        EXPECT_TRUE(wholeInPlot(v, row)) << row;
+    }
 }
 
 TEST_F(ScatterView, ZoomToASingleSelectedRowKeepsTheAxesItCannotNarrow) {
@@ -1007,11 +1310,12 @@ TEST_F(ScatterView, ZoomToASingleSelectedRowKeepsTheAxesItCannotNarrow) {
     v.Command(KvBaseView::CmdZoomToSelection, KvCharStar(), 0, 0);
     v.Layout();
     EXPECT_EQ(v.ZoomXScale(), 1.0);
-    EXPECT_NEAR(v.YAxis().VisibleLow(), 20, 1e-9);
-    EXPECT_NEAR(v.YAxis().VisibleHigh(), 80, 1e-9);
+    EXPECT_LT(v.YAxis().VisibleLow(), 20);
+    EXPECT_GT(v.YAxis().VisibleHigh(), 80);
+    EXPECT_LT(v.YAxis().VisibleHigh() - v.YAxis().VisibleLow(), 70);
+    v.Record();
     for (const int row : {1, 2}) {
-        EXPECT_GE(v.Pixel(row).y, v.plotTop) << row;
-        EXPECT_LE(v.Pixel(row).y, v.plotBottom) << row;
+        EXPECT_TRUE(wholeInPlot(v, row)) << row;
     }
 }
 
@@ -1102,6 +1406,153 @@ TEST_F(ScatterView, LabelsAndTheTitleBoxTakeTheColoursOfTheControlDrawingThem) {
                                 }))
             << "label " << t.text;
     }
+}
+
+// The texts a view wrote in its legend's strip, by text, with the line index of each.
+std::map<std::string, std::size_t> legendTexts(const std::vector<std::string>& lines,
+                                               int stripLeft) {
+    std::map<std::string, std::size_t> found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<RecordedText> one = recordedTexts({lines[i]});
+        if (!one.empty() && one[0].x >= stripLeft) {
+            found[one[0].text] = i;
+        }
+    }
+    return found;
+}
+
+TEST_F(ScatterView, AColourFieldShowsItsCategoriesWithTheirColoursBesideThePlot) {
+    KvTable* t = adopt({reals("x", {1, 2, 3, 4, 5}), reals("y", {5, 4, 3, 2, 1}),
+                        texts("kind", {"bus", "car", "train", "car", std::nullopt})});
+    const KvColor missing(0x80, 0x40, 0x00);
+    KvColorScale::ColorBy(*t, *t->FindField("kind"), KvColorScale::Categorical, missing);
+    TestScatter& v = view(t);
+    v.UseOwnMargins();
+    const int plotRight = v.plotRight;
+    v.Record();
+    EXPECT_EQ(v.LegendWidth(), 0);
+    v.SetColorField(t->FindField("kind"));
+    const std::vector<std::string> lines = v.Record();
+    ASSERT_GT(v.LegendWidth(), 0);
+    const int stripLeft = v.Width() - v.LegendWidth();
+    EXPECT_LT(v.plotRight, plotRight) << "the plot leaves the strip free";
+    EXPECT_LT(v.plotRight, stripLeft);
+    const std::map<std::string, std::size_t> written = legendTexts(lines, stripLeft);
+    const KvColor label = KvWindow::ResourceColor(KvResource::KVCOLOR_LABEL);
+    ASSERT_TRUE(written.contains("kind")) << "the field's name heads the legend";
+    // Each category after a swatch of the colour its cases show.
+    const struct {
+        const char* text;
+        int row;
+    } entries[] = {{"bus", 0}, {"car", 1}, {"train", 2}, {"?(missing)", 4}};
+    std::size_t previous = written.at("kind");
+    for (const auto& entry : entries) {
+        const std::string text =
+            std::string(entry.text) == "?(missing)" ? v.MissingText() : entry.text;
+        ASSERT_TRUE(written.contains(text)) << text;
+        const std::size_t at = written.at(text);
+        EXPECT_GT(at, previous) << text << " in the categories' order";
+        previous = at;
+        EXPECT_NE(lines[at].find(hex(label)), std::string::npos) << lines[at];
+        ASSERT_GE(at, 2u);
+        EXPECT_EQ(lines[at - 2].rfind("fillrect ", 0), 0u) << lines[at - 2];
+        EXPECT_NE(lines[at - 2].find(hex(t->ColorSpan()[static_cast<std::size_t>(entry.row)])),
+                  std::string::npos)
+            << text << ": " << lines[at - 2];
+    }
+
+    // The backdrop kept between paints holds the legend: the window shows the swatch.
+    PumpPendingMessages();
+    std::istringstream swatch(lines[written.at("bus") - 2].substr(9));
+    int x = 0;
+    int y = 0;
+    swatch >> x >> y;
+    EXPECT_EQ(backend.Pixel(v.WindowHandle(), x + 2, y + 2), 0xFF000000u | t->ColorSpan()[0].Rgb());
+
+    // Uncoloured, the legend and its strip go.
+    KvColorScale::ColorBy(*t, *t->FindField("kind"), KvColorScale::Uncolored, missing);
+    v.Record();
+    EXPECT_EQ(v.LegendWidth(), 0);
+    EXPECT_EQ(v.plotRight, plotRight);
+}
+
+TEST_F(ScatterView, ALegendOfManyCategoriesEndsInACountAndCutsLongNames) {
+    std::vector<std::optional<std::string>> kinds = categoryNames(60);
+    kinds[0] = "a category whose name is far too long for any legend strip to hold whole";
+    KvTable* t = adopt({reals("x", upTo(60)), reals("y", upTo(60)), texts("kind", kinds)});
+    KvColorScale::ColorBy(*t, *t->FindField("kind"), KvColorScale::Rainbow, KvColor(0, 0, 0));
+    for (const auto& [width, height] : {std::pair{420, 320}, std::pair{300, 200}}) {
+        TestScatter& v = view(t, "x", "y", width, height);
+        v.UseOwnMargins();
+        v.SetColorField(t->FindField("kind"));
+        const std::vector<std::string> lines = v.Record();
+        const int stripLeft = v.Width() - v.LegendWidth();
+        EXPECT_LE(v.LegendWidth(), std::max(width / 4, 4 * v.FontHeight()));
+        int shown = 0;
+        int more = -1;
+        v.SetFont(v.LegendFont());
+        for (const RecordedText& text : recordedTexts(lines)) {
+            if (text.x < stripLeft) {
+                continue;
+            }
+            const std::array<int, 4> box = screenBox(v, text, v.LegendFont());
+            EXPECT_LE(box[2], width) << text.text;
+            EXPECT_LE(box[3], v.plotBottom + 1) << text.text << " below the plot";
+            if (text.text.rfind("\u2026 ", 0) == 0) {
+                more = std::stoi(text.text.substr(std::string("\u2026 ").size()));
+            } else if (text.text != "kind") {
+                ++shown;
+            }
+            if (text.text.rfind("a category", 0) == 0) {
+                EXPECT_EQ(text.text.substr(text.text.size() - 3), "\u2026") << "cut short";
+            }
+        }
+        v.SetFont(v.ViewFont());
+        EXPECT_GT(shown, 3) << width;
+        EXPECT_EQ(shown + more, 60) << width << ": the count tells how many more there are";
+    }
+}
+
+TEST_F(ScatterView, ANumericColourFieldShowsItsScaleFromSmallestToLargest) {
+    KvTable* t =
+        adopt({reals("x", {1, 2, 3}), reals("y", {1, 2, 3}), reals("heat", {-2.5, 0, 40})});
+    KvColorScale::ColorBy(*t, *t->FindField("heat"), KvColorScale::Thermal, KvColor(0, 0, 0));
+    TestScatter& v = view(t);
+    v.UseOwnMargins();
+    v.SetColorField(t->FindField("heat"));
+    const std::vector<std::string> lines = v.Record();
+    const int stripLeft = v.Width() - v.LegendWidth();
+    const std::map<std::string, std::size_t> written = legendTexts(lines, stripLeft);
+    ASSERT_TRUE(written.contains("heat"));
+    ASSERT_TRUE(written.contains("40"));
+    ASSERT_TRUE(written.contains("-2.5"));
+    // A bar of one-pixel rows from the largest value's colour at the top to the smallest's.
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        if (std::sscanf(line.c_str(), "fillrect %d %d %d %d", &x, &y, &w, &h) == 4 &&
+            x >= stripLeft && h == 1) {
+            rows.push_back(line);
+        }
+    }
+    ASSERT_GT(rows.size(), 20u);
+    EXPECT_NE(rows.front().find(hex(KvColorScale::At(KvColorScale::Thermal, 1.0))),
+              std::string::npos);
+    EXPECT_NE(rows.back().find(hex(KvColorScale::At(KvColorScale::Thermal, 0.0))),
+              std::string::npos);
+    // On the categorical scale each value is a category of its own.
+    KvColorScale::ColorBy(*t, *t->FindField("heat"), KvColorScale::Categorical, KvColor(0, 0, 0));
+    const std::vector<std::string> listed = v.Record();
+    const std::map<std::string, std::size_t> values =
+        legendTexts(listed, v.Width() - v.LegendWidth());
+    ASSERT_TRUE(values.contains("0"));
+    EXPECT_NE(listed[values.at("0") - 2].find(hex(t->ColorSpan()[1])), std::string::npos)
+        << listed[values.at("0") - 2];
+    EXPECT_LT(values.at("-2.5"), values.at("0"));
+    EXPECT_LT(values.at("0"), values.at("40"));
 }
 
 TEST_F(ScatterView, EveryCommandThatChangesAParameterIsOneUndoStep) {

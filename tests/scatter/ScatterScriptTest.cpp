@@ -168,6 +168,74 @@ TEST_F(ScatterScriptTest, RenderWritesEachFormatAtTheAskedSize) {
     EXPECT_TRUE(picture.Any(0, picture.Height() / 2, picture.Width() / 3, picture.Height(), Grey));
 }
 
+// A second file of the same base name is loaded as a table of its own name; a path whose part
+// before '=' is no plain name stays a path; what a reader put right is a warning.
+TEST_F(ScatterScriptTest, RenderLoadsAFileUnderTheNameGiven) {
+    fs::create_directories(folder / "later");
+    const std::string later = (folder / "later" / "clusters.csv").string();
+    std::ofstream(later) << "# a later run\nx,y\n1,2\n3\n5,6\n";
+    const std::string path = (folder / "named.png").string();
+    EXPECT_EQ(render({"--load", data, "--load", "later_run=" + later, "--control", "scatter",
+                      "--set", "Data=later_run x y", "-o", path}),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str(), "orrel render: warning: " + later +
+                             ": rows with fewer cells than the header: 1 (the first on line 4); "
+                             "cells read as missing for them: 1\n");
+    EXPECT_TRUE(fs::exists(path));
+
+    const std::string equals = (folder / "a=b.csv").string();
+    std::ofstream(equals) << "x,y\n1,2\n";
+    EXPECT_EQ(
+        render({"--load", equals, "--control", "scatter", "--set", "Data=a=b x y", "-o", path}), 0)
+        << err.str();
+
+    const std::pair<std::string, std::string> usage[] = {
+        {std::string(256, 'n') + "=" + later, "more than the limit of 255"},
+        {"t=", "The data file has no path"},
+        {"clusters2=" + later + std::string(1, '\0'), "holds a NUL character"},
+    };
+    for (const auto& load : usage) {
+        EXPECT_EQ(render({"--load", load.first, "--control", "scatter", "-o", path}), 2);
+        EXPECT_NE(err.str().find(load.second), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("Usage: "), std::string::npos) << err.str();
+    }
+    // A name taken by another file is refused when loading.
+    EXPECT_EQ(render({"--load", "later_run=" + data, "--control", "scatter", "-o", path}), 1);
+    EXPECT_NE(err.str().find("a table named later_run is already loaded"), std::string::npos)
+        << err.str();
+}
+
+TEST_F(ScatterScriptTest, RenderedPicturesTakeTheControlsColoursAndShowTheLegend) {
+    const std::string path = (folder / "dark.png").string();
+    ASSERT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x y", "--set",
+                      "BackgroundColor=0x102030", "--set", "ForegroundColor=0xA0A0A0", "--set",
+                      "LabelColor=0xFFD000", "--set", "ColorBy=clusters kind", "--size", "400x300",
+                      "-o", path}),
+              0)
+        << err.str();
+    const Picture picture(path);
+    ASSERT_TRUE(picture.Ok());
+    const int w = picture.Width();
+    const int h = picture.Height();
+    // Nothing keeps the white of the resource colours: not the X title's box, not the legend.
+    EXPECT_FALSE(picture.Any(0, 0, w, h, [](std::uint32_t p) {
+        return Red(p) > 230 && Green(p) > 230 && Blue(p) > 230;
+    }));
+    const auto labelled = [](std::uint32_t p) {
+        return Red(p) > 200 && Green(p) > 150 && Blue(p) < 80;
+    };
+    EXPECT_TRUE(picture.Any(0, 0, 40, h, labelled)) << "the Y labels and title";
+    EXPECT_TRUE(picture.Any(0, h - 40, w, h, labelled)) << "the X labels and title";
+    // The legend stands right of the plot with a swatch of each category's colour (the
+    // points are unselected, so grey): the first category's is (31, 119, 180).
+    EXPECT_TRUE(picture.Any(3 * w / 4, 0, w, h / 2, [](std::uint32_t p) {
+        return std::abs(Red(p) - 31) < 8 && std::abs(Green(p) - 119) < 8 &&
+               std::abs(Blue(p) - 180) < 8;
+    }));
+    EXPECT_TRUE(picture.Any(3 * w / 4, 0, w, h / 2, labelled)) << "the legend's texts";
+}
+
 TEST_F(ScatterScriptTest, RenderFailuresExitOneWithTheReasonAndUsageErrorsTwo) {
     const std::string path = (folder / "never.png").string();
     EXPECT_EQ(render({"--load", data, "--control", "scatter", "--set", "Data=clusters x nothing",

@@ -296,7 +296,7 @@ TEST_F(TimeTable, DefinesItsFourSlotsAndNeedsTwoFieldsOfOneTable) {
     const struct {
         const char* name;
         int types;
-    } slots[] = {{"Group", 4}, {"Size", 1}, {"Glyph/Angle", 1}, {"Duration", 1}};
+    } slots[] = {{"Group", 4}, {"Size", 3}, {"Glyph/Angle", 3}, {"Duration", 3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(v.SlotName(i), slots[i].name);
         EXPECT_EQ(v.SlotTypes(i), slots[i].types);

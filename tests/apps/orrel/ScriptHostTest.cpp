@@ -163,6 +163,82 @@ TEST_F(ScriptHostTest, ALoadThatFailsCarriesAnHResultAsControlErrorsDo) {
     EXPECT_NE(outcome.out.find("missing.csv"), std::string::npos) << outcome.out;
 }
 
+// The files a user brings: a comment above the header, ISO date-times with offsets, dates in
+// other forms, a date column with a cell that is none, ids beyond what a double holds, a
+// short row. Each column gets its type, and what the reader put right reaches the error
+// stream once, however often the file is loaded.
+TEST_F(ScriptHostTest, LoadsCommonDataFilesAndTellsWhatItPutRight) {
+    std::ofstream(dir_ / "visits.csv") << "# exported by hand\n"
+                                          "id,when,day,us,note\n"
+                                          "9007199254740993,2024-03-05T14:30:00+01:00,05-Mar-24,"
+                                          "03/05/2024,a\n"
+                                          "2,2024-03-05 15:00:00.5Z,06-Mar-24,3/6/2024\n"
+                                          "3,2024-03-05T16:00:00,unknown,03/07/2024,c\n";
+    const Outcome outcome = RunText(
+        "var d = Orrel.args[1] + '/';\n"
+        "var t = Orrel.table(Orrel.load(d + 'visits.csv'));\n"
+        "Orrel.load(d + 'visits.csv');\n"
+        "print(t.length, t.fields.join(' '));\n"
+        "print(t.type('id'), t.type('when'), t.type('day'), t.type('us'), t.type('note'));\n"
+        "print(t.value('id', 0), t.value('when', 0), t.value('when', 1));\n"
+        "print(t.value('day', 1), t.value('day', 2), t.value('us', 1), t.value('note', 1));\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "3 id when day us note\n"
+                           "4 1 8 8 4\n"
+                           "9007199254740993 1709645400 1709650800.5\n"
+                           "2024-03-06 null 2024-03-06 null\n");
+    const std::string file = (dir_ / "visits.csv").string();
+    EXPECT_EQ(outcome.err,
+              "orrel run: warning: " + file +
+                  ": rows with fewer cells than the header: 1 (the first on line 4); cells read "
+                  "as missing for them: 1\n"
+                  "orrel run: warning: " +
+                  file +
+                  ": cells of the date column day that are no dates of its form d-Mon-yy, read "
+                  "as missing: 1 (the first in data row 3)\n");
+}
+
+// Two files of one base name: the second is loaded under a name of its own. A name is
+// checked before anything is read.
+TEST_F(ScriptHostTest, LoadGivesATableTheNameAsked) {
+    fs::create_directory(dir_ / "old");
+    std::ofstream(dir_ / "trips.csv") << "km\n12\n";
+    std::ofstream(dir_ / "old" / "trips.csv") << "km\n3\n4\n";
+    const Outcome outcome = RunText(R"(
+        var d = Orrel.args[1] + '/';
+        print(Orrel.load(d + 'trips.csv'), Orrel.load(d + 'old/trips.csv', 'trips 2023'));
+        print(Orrel.table('trips').length, Orrel.table('trips 2023').length);
+        print(Orrel.load(d + 'old/trips.csv', 'trips 2023'), Orrel.load(d + 'trips.csv', null));
+        [function () { return Orrel.load(d + 'old/trips.csv'); },
+         function () { return Orrel.load(d + 'old/trips.csv', ''); },
+         function () { return Orrel.load(d + 'old/trips.csv', new Array(257).join('n')); },
+         function () { return Orrel.load(d + 'old/trips.csv', 'a\u0000b'); },
+         function () { return Orrel.load(d + 'old/trips.csv', 'two\nlines'); },
+         function () { return Orrel.load(d + 'old/trips.csv', 5); },
+         function () { return Orrel.load(d + 'absent.csv', ''); },
+        ].forEach(function (f) {
+            try { print('loaded', f()); } catch (e) { print(e.message); }
+        });
+    )");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string old = (dir_ / "old" / "trips.csv").string();
+    EXPECT_EQ(outcome.out,
+              "trips trips 2023\n"
+              "1 2\n"
+              "trips 2023 trips\n"
+              "Cannot load " +
+                  old + ": a table named trips is already loaded from " +
+                  (dir_ / "trips.csv").string() +
+                  "\n"
+                  "A table's name must not be empty\n"
+                  "A table's name has 256 bytes, more than the limit of 255\n"
+                  "A table's name must not hold control characters such as NUL or line ends\n"
+                  "A table's name must not hold control characters such as NUL or line ends\n"
+                  "Orrel.load: name must be a string\n"
+                  "A table's name must not be empty\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
 // A compound file that is a link to /dev/zero once made libgsf abort the process; every form
 // of restore now refuses what is not a regular file at once, and the script goes on.
 TEST_F(ScriptHostTest, RestoresRefuseWhatIsNotARegularFile) {

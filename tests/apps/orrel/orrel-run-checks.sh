@@ -42,5 +42,6 @@ expect 0 "0,2 4" "" run "$work/table.js" "$scripts"
 expect 2 "" "no script given" run
 expect 2 "" "orrel run: Cannot read the script" run "$work/absent.js"
 expect 0 "run SCRIPT.js" "" --help
+expect 0 "--load NAME=FILE" "" --help
 
 [ "$failures" -eq 0 ]

@@ -426,7 +426,7 @@ TEST_F(LoadedFiles, LoadingAFileTwiceGivesTheSameTable) {
 
 TEST_F(LoadedFiles, AFailedLoadLeavesTheTablesLoadedBefore) {
     pool.Load(write("good.csv", "x\n1\n"));
-    EXPECT_THROW(pool.Load(write("bad.csv", "x,y\n1\n")), KvError);
+    EXPECT_THROW(pool.Load(write("bad.csv", "x,y\n1,2,3\n")), KvError);
     EXPECT_THROW(pool.Load((folder / "missing.csv").string()), KvError);
     std::filesystem::create_directories(folder / "sub");
     EXPECT_THROW(pool.Load(write("sub/good.csv", "y\n2\n")), KvError)
@@ -434,6 +434,63 @@ TEST_F(LoadedFiles, AFailedLoadLeavesTheTablesLoadedBefore) {
     ASSERT_EQ(pool.Tables().size(), 1u);
     EXPECT_EQ(pool.Tables()[0]->Name(), "good");
     EXPECT_EQ(pool.Tables()[0]->Field(0)->IData()[0], 1);
+}
+
+TEST_F(LoadedFiles, AGivenNameLetsTwoFilesOfOneBaseNameBothLoad) {
+    const std::string first = write("good.csv", "x\n1\n");
+    std::filesystem::create_directories(folder / "sub");
+    const std::string second = write("sub/good.csv", "y\n2\n");
+    KvTable* good = pool.Load(first);
+    KvTable* other = pool.Load(second, "good 2");
+    EXPECT_EQ(other->Name(), "good 2");
+    EXPECT_EQ(other->Path(), second);
+    EXPECT_EQ(pool.FindField("good 2", "y", KvDatatypeInteger, false)->IData()[0], 2);
+    // The same file under the same name is the table loaded; under another, a table more.
+    EXPECT_EQ(pool.Load(second, "good 2"), other);
+    EXPECT_EQ(pool.Load(first, "good"), good);
+    KvTable* again = pool.Load(first, "copy");
+    EXPECT_NE(again, good);
+    EXPECT_EQ(again->Name(), "copy");
+    EXPECT_THROW(pool.Load(second, "copy"), KvError) << "the name is taken by another file";
+    EXPECT_EQ(pool.Tables().size(), 3u);
+}
+
+TEST_F(LoadedFiles, ANameMustBeNonEmptyShortAndWithoutControlCharacters) {
+    const std::string path = write("good.csv", "x\n1\n");
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "A table's name must not be empty"},
+        {std::string(256, 'n'), "A table's name has 256 bytes, more than the limit of 255"},
+        {std::string("a\0b", 3), "A table's name must not hold control characters such as NUL "
+                                 "or line ends"},
+        {"two\nlines", "A table's name must not hold control characters such as NUL or line "
+                       "ends"},
+    };
+    for (const Case& c : cases) {
+        try {
+            CKvDataPoolClient::CheckTableName(c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        if (!c.name.empty()) {
+            EXPECT_THROW(pool.Load(path, c.name), KvError);
+        }
+    }
+    EXPECT_TRUE(pool.Tables().empty());
+    EXPECT_NO_THROW(CKvDataPoolClient::CheckTableName(std::string(255, 'n')));
+    EXPECT_NO_THROW(CKvDataPoolClient::CheckTableName("Zürich 2024 (v2)"));
+}
+
+TEST_F(LoadedFiles, ATableKeepsWhatItsReadingPutRight) {
+    KvTable* table = pool.Load(write("short.csv", "a,b\n1,2\n3\n"));
+    ASSERT_EQ(table->Warnings().size(), 1u);
+    EXPECT_EQ(table->Warnings()[0].Code(), "FSHR");
+    EXPECT_EQ(table->Length(), 2);
+    EXPECT_TRUE(pool.Load(write("fine.csv", "a\n1\n"))->Warnings().empty());
 }
 
 } // namespace

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         // INT_MIN is the missing integer, so it cannot be a value of an integer column.
         TypeCase{{"1", "-2147483648"}, KvDatatypeReal, false},
         TypeCase{{"1", "2147483648"}, KvDatatypeReal, false},
-        TypeCase{{"1", "99999999999999999999999"}, KvDatatypeReal, false},
+        TypeCase{{"1", "99999999999999999999999.5"}, KvDatatypeReal, false},
         TypeCase{{"1", "2.5"}, KvDatatypeReal, false},
         TypeCase{{"1e3", ".5", "5.", "-1.5E-3", "+2"}, KvDatatypeReal, false},
         TypeCase{{"1", "inf"}, KvDatatypeString, false},
@@ -60,10 +60,35 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{{"2024-01-01T10:00:30.25Z"}, KvDatatypeReal, true},
         TypeCase{{"2024-01-01T24:00"}, KvDatatypeString, false},
         TypeCase{{"2024-01-01T10:60"}, KvDatatypeString, false},
-        TypeCase{{"2024-01-01T10:00+02:00"}, KvDatatypeString, false},
+        TypeCase{{"2024-01-01T10:00+02:00", "2024-01-01T10:00:00.5-05:30"}, KvDatatypeReal, true},
+        TypeCase{{"2024-01-01T10:00+2:00"}, KvDatatypeString, false},
+        TypeCase{{"2024-01-01T10:00+24:00"}, KvDatatypeString, false},
+        TypeCase{{"2024-01-01T10:00Z+01:00"}, KvDatatypeString, false},
         TypeCase{{"2024-01-01T10:00:00."}, KvDatatypeString, false},
         TypeCase{{"2024-01-01", "5"}, KvDatatypeString, false},
         TypeCase{{"a", "1"}, KvDatatypeString, false},
+        // The other forms of dates, each for a whole column.
+        TypeCase{{"03/05/2024", "3/5/2024", "12/31/1999"}, KvDatatypeDate, false},
+        TypeCase{{"05-Mar-24", "5-mar-1999", "31-DEC-99"}, KvDatatypeDate, false},
+        TypeCase{{"Mar 05 2024", "dec 5, 1999", "Feb  29 2024"}, KvDatatypeDate, false},
+        TypeCase{{"02/30/2024"}, KvDatatypeString, false},
+        TypeCase{{"13/05/2024"}, KvDatatypeString, false},
+        TypeCase{{"03/05/24"}, KvDatatypeString, false},
+        TypeCase{{"05-Mar-124"}, KvDatatypeString, false},
+        TypeCase{{"March 05 2024"}, KvDatatypeString, false},
+        TypeCase{{"03/05/2024", "03/05/2024T10:00"}, KvDatatypeString, false},
+        TypeCase{{"2024-03-05", "03/05/2024"}, KvDatatypeString, false},
+        // A few cells that are no dates of the column's form are set aside.
+        TypeCase{{"2024-03-05", "tbd", "2024-03-06"}, KvDatatypeDate, false},
+        TypeCase{{"tbd", "Mar 5 2024", "Mar 6 2024"}, KvDatatypeDate, false},
+        TypeCase{{"2024-03-05", "2024-03-06", "03/07/2024"}, KvDatatypeDate, false},
+        TypeCase{{"2024-03-05T10:00", "?", "2024-03-06"}, KvDatatypeReal, true},
+        TypeCase{{"2024-03-05", "x", "y"}, KvDatatypeString, false},
+        // Integers a double cannot hold exactly keep their texts.
+        TypeCase{{"9007199254740992", "-9007199254740992"}, KvDatatypeReal, false},
+        TypeCase{{"1", "9007199254740993"}, KvDatatypeString, false},
+        TypeCase{{"1.5", "-12345678901234567890"}, KvDatatypeString, false},
+        TypeCase{{"000009007199254740992", "9007199254740993.0", "1e300"}, KvDatatypeReal, false},
         TypeCase{{"", "NA"}, KvDatatypeString, false}, TypeCase{{}, KvDatatypeString, false},
         TypeCase{{"NaN", "1", "N/A"}, KvDatatypeInteger, false},
         TypeCase{{"NaN", "1.5", "null"}, KvDatatypeReal, false},
@@ -144,6 +169,96 @@ TEST(KvColumnTyper, ConvertsValues) {
     EXPECT_EQ(KvColumnTyper::ParseDateTime("1970-01-01 00:00:00.5Z"), 0.5);
     EXPECT_EQ(KvColumnTyper::ParseDateTime("1969-12-31T23:59"), -60.0);
     EXPECT_EQ(KvColumnTyper::ParseDateTime("2001-09-09T01:46:40"), 1e9);
+    // An offset is taken off: the seconds are UTC.
+    EXPECT_EQ(KvColumnTyper::ParseDateTime("1970-01-01T01:30+01:30"), 0.0);
+    EXPECT_EQ(KvColumnTyper::ParseDateTime("1969-12-31 19:00:00.25-05:00"), 0.25);
+    EXPECT_EQ(KvColumnTyper::ParseDateTime("2024-03-05T14:30:00-00:00"),
+              KvColumnTyper::ParseDateTime("2024-03-05T14:30:00Z"));
+}
+
+TEST(KvColumnTyper, ReadsTheOtherFormsOfDates) {
+    using Form = KvColumnTyper::DateForm;
+    struct Case {
+        const char* text;
+        Form form;
+        int year;
+        int month;
+        int day;
+    };
+    const Case cases[] = {
+        {"03/05/2024", Form::MonthDayYear, 2024, 3, 5},
+        {" 2/29/2000 ", Form::MonthDayYear, 2000, 2, 29},
+        {"05-Mar-24", Form::DayMonYear, 2024, 3, 5},
+        {"1-jan-68", Form::DayMonYear, 2068, 1, 1},
+        {"31-Dec-69", Form::DayMonYear, 1969, 12, 31},
+        {"05-Mar-1824", Form::DayMonYear, 1824, 3, 5},
+        {"Mar 05 2024", Form::MonDayYear, 2024, 3, 5},
+        {"SEP 9, 1999", Form::MonDayYear, 1999, 9, 9},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KvColumnTyper::FormOf(c.text), c.form) << c.text;
+        EXPECT_EQ(KvColumnTyper::ParseDate(c.text, c.form),
+                  KvDate::FromYMD(c.year, c.month, c.day).DayNumber())
+            << c.text;
+    }
+    EXPECT_EQ(KvColumnTyper::FormOf("2024-03-05"), Form::Iso);
+    EXPECT_EQ(KvColumnTyper::FormOf("2024-03-05T10:00Z"), Form::Iso);
+    EXPECT_EQ(KvColumnTyper::ParseDate("03/05/2024"), std::nullopt) << "not in the form asked";
+    for (const char* bad : {"2/29/2023",  "0/1/2024",  "1/0/2024",   "1/1/24",      "1//2024",
+                            "123/1/2024", "29-Feb-23", "5-Mrz-24",   "5-Mar-024",   "5 Mar 24",
+                            "Mar 5 24",   "Mar5 2024", "Mar 5,2024", "Mar 32 2024", "May 5 2024 x",
+                            "Ma 5 2024",  "",          "-",          "12",          "May"}) {
+        EXPECT_EQ(KvColumnTyper::FormOf(bad), std::nullopt) << bad;
+    }
+}
+
+TEST(KvColumnTyper, CellsOfADateColumnThatAreNoDatesAreSetAsideAndCounted) {
+    struct Case {
+        std::vector<std::string_view> cells;
+        KvDatatype type;
+        std::size_t setAside;
+        std::size_t firstRow;
+    };
+    std::vector<std::string_view> tenDates(10, "2024-03-05");
+    const auto with = [&tenDates](std::initializer_list<std::string_view> more) {
+        std::vector<std::string_view> cells = tenDates;
+        cells.insert(cells.begin() + 4, more);
+        return cells;
+    };
+    const Case cases[] = {
+        {with({"n.d."}), KvDatatypeDate, 1, 4},
+        {with({"", "NA", "n.d."}), KvDatatypeDate, 1, 6},
+        // One in ten of the present cells at most.
+        {with({"n.d.", "later", "03/05/2024"}), KvDatatypeString, 0, 0},
+        {[&] {
+             std::vector<std::string_view> cells = with({"n.d."});
+             cells.insert(cells.end(), 10, "2024-03-06");
+             cells.push_back("?");
+             return cells;
+         }(),
+         KvDatatypeDate, 2, 4},
+        {{"1", "2024-03-05", "2024-03-06"}, KvDatatypeDate, 1, 0},
+        {{"2024-03-05", "2024-03-06", "1.5"}, KvDatatypeDate, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.cells));
+        KvColumnTyper typer;
+        typer.Add(0, c.cells);
+        typer.Refill(0, std::span(c.cells).first(typer.StaleRows()));
+        KvColumnTyper::SetAside setAside;
+        const KvLoadedColumn column = typer.Finish("c", c.cells.size(), &setAside);
+        EXPECT_EQ(column.type, c.type);
+        EXPECT_EQ(setAside.cells, c.setAside);
+        EXPECT_EQ(setAside.firstRow, c.firstRow);
+        if (column.type == KvDatatypeDate) {
+            EXPECT_EQ(setAside.form, KvColumnTyper::DateForm::Iso);
+            ASSERT_EQ(column.days.size(), c.cells.size());
+            for (std::size_t row = 0; row < c.cells.size(); ++row) {
+                EXPECT_EQ(column.days[row],
+                          KvColumnTyper::ParseDate(c.cells[row]).value_or(INT_MIN));
+            }
+        }
+    }
 }
 
 // Dates are checked by hand for speed; they must agree with KvDate's own reading, including
@@ -197,41 +312,93 @@ bool PlainFill(std::span<const std::string_view> cells, std::vector<T>& values, 
     return true;
 }
 
-KvLoadedColumn PlainType(std::span<const std::string_view> cells) {
+// The cells as a column of strings.
+KvLoadedColumn PlainStrings(std::span<const std::string_view> cells) {
     KvLoadedColumn column;
     column.name = "c";
-    bool anyPresent = false;
-    if (PlainFill(cells, column.integers, INT_MIN, anyPresent, KvColumnTyper::ParseInteger)) {
-        column.type = KvDatatypeInteger;
-    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseReal)) {
-        column.type = KvDatatypeReal;
-    } else if (PlainFill(cells, column.days, INT_MIN, anyPresent, KvColumnTyper::ParseDate)) {
-        column.type = KvDatatypeDate;
-    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseDateTime)) {
-        column.type = KvDatatypeReal;
-        column.isDateTime = true;
-    } else {
-        anyPresent = false;
-    }
-    if (!anyPresent) {
-        column = KvLoadedColumn{};
-        column.name = "c";
-        for (const std::string_view cell : cells) {
-            if (KvColumnTyper::IsMissing(cell)) {
-                column.textOffsets.push_back(-1);
-            } else {
-                column.textOffsets.push_back(static_cast<std::int64_t>(column.text.size()));
-                column.text.append(cell).push_back('\0');
-            }
+    for (const std::string_view cell : cells) {
+        if (KvColumnTyper::IsMissing(cell)) {
+            column.textOffsets.push_back(-1);
+        } else {
+            column.textOffsets.push_back(static_cast<std::int64_t>(column.text.size()));
+            column.text.append(cell).push_back('\0');
         }
     }
     return column;
 }
 
+// A column of strings whose present cells are dates of one form but for a few becomes that
+// form's dates, the others missing; `setAside` counts them.
+bool PlainDatesPrevail(std::span<const std::string_view> cells, KvLoadedColumn& column,
+                       std::size_t& setAside) {
+    using Form = KvColumnTyper::DateForm;
+    std::size_t present = 0;
+    std::vector<std::size_t> dates(KvColumnTyper::kDateForms);
+    bool times = false;
+    for (const std::string_view cell : cells) {
+        if (KvColumnTyper::IsMissing(cell)) {
+            continue;
+        }
+        ++present;
+        if (const auto form = KvColumnTyper::FormOf(cell)) {
+            ++dates[static_cast<std::size_t>(*form)];
+            times = times || (*form == Form::Iso && !KvColumnTyper::ParseDate(cell));
+        }
+    }
+    const auto most = std::max_element(dates.begin(), dates.end());
+    const std::size_t others = present - *most;
+    if (*most <= others || others > std::max<std::size_t>(1, present / 10)) {
+        return false;
+    }
+    const auto form = static_cast<Form>(most - dates.begin());
+    times = times && form == Form::Iso;
+    column.type = times ? KvDatatypeReal : KvDatatypeDate;
+    column.isDateTime = times;
+    setAside = others;
+    for (const std::string_view cell : cells) {
+        if (times) {
+            column.reals.push_back(KvColumnTyper::ParseDateTime(cell).value_or(-DBL_MAX));
+        } else {
+            column.days.push_back(KvColumnTyper::ParseDate(cell, form).value_or(INT_MIN));
+        }
+    }
+    return true;
+}
+
+KvLoadedColumn PlainType(std::span<const std::string_view> cells, std::size_t& setAside) {
+    KvLoadedColumn column;
+    column.name = "c";
+    setAside = 0;
+    bool anyPresent = false;
+    const auto inForm = [](KvColumnTyper::DateForm form) {
+        return [form](std::string_view cell) { return KvColumnTyper::ParseDate(cell, form); };
+    };
+    using Form = KvColumnTyper::DateForm;
+    if (PlainFill(cells, column.integers, INT_MIN, anyPresent, KvColumnTyper::ParseInteger)) {
+        column.type = KvDatatypeInteger;
+    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseReal)) {
+        column.type = KvDatatypeReal;
+    } else if (PlainFill(cells, column.days, INT_MIN, anyPresent, inForm(Form::Iso)) ||
+               PlainFill(cells, column.days, INT_MIN, anyPresent, inForm(Form::MonthDayYear)) ||
+               PlainFill(cells, column.days, INT_MIN, anyPresent, inForm(Form::DayMonYear)) ||
+               PlainFill(cells, column.days, INT_MIN, anyPresent, inForm(Form::MonDayYear))) {
+        column.type = KvDatatypeDate;
+    } else if (PlainFill(cells, column.reals, -DBL_MAX, anyPresent, KvColumnTyper::ParseDateTime)) {
+        column.type = KvDatatypeReal;
+        column.isDateTime = true;
+    } else if (PlainDatesPrevail(cells, column, setAside)) {
+        return column;
+    } else {
+        anyPresent = false;
+    }
+    return anyPresent ? column : PlainStrings(cells);
+}
+
 // Adds the cells in blocks of random sizes, skipping runs of missing cells now and then the
 // way JSON records leave keys out, reserves room on the way, then hands the stale rows again
 // in random pieces, last piece first.
-KvLoadedColumn TypeInPieces(std::span<const std::string_view> cells, std::mt19937& random) {
+KvLoadedColumn TypeInPieces(std::span<const std::string_view> cells, std::mt19937& random,
+                            std::size_t& setAside) {
     std::uniform_int_distribution<std::size_t> piece(1, 6);
     KvColumnTyper typer;
     std::size_t row = 0;
@@ -255,7 +422,10 @@ KvLoadedColumn TypeInPieces(std::span<const std::string_view> cells, std::mt1993
     for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
         typer.Refill(it->first, cells.subspan(it->first, it->second));
     }
-    return typer.Finish("c", cells.size());
+    KvColumnTyper::SetAside aside;
+    KvLoadedColumn column = typer.Finish("c", cells.size(), &aside);
+    setAside = aside.cells;
+    return column;
 }
 
 TEST(KvColumnTyper, TypingInPiecesGivesThePlainWaysColumn) {
@@ -264,7 +434,11 @@ TEST(KvColumnTyper, TypingInPiecesGivesThePlainWaysColumn) {
         {"1", "-0", "007", " 4 ", "2147483647", "-00", "+0"},
         {"2.5", "-0.0", "1e3", "-2147483648", "5.", "1e-400"},
         {"2020-01-01", "2024-02-29", " 1969-12-31 "},
-        {"2020-01-01T10:00", "2020-01-01 00:00:00.5Z", "1970-01-01T00:00"},
+        {"2020-01-01T10:00", "2020-01-01 00:00:00.5Z", "1970-01-01T00:00-01:00"},
+        {"03/05/2024", "12/31/1969", "2/29/2000"},
+        {"05-Mar-24", "31-dec-1969", "1-Jan-70"},
+        {"Mar 05 2024", "Dec 31, 1969"},
+        {"9007199254740993", "-12345678901234567890"},
         {"x", "inf", "1,5", "2023-02-29", "\"q\""},
         {"", "NA", " ", "null", "NaN", "#N/A"},
     };
@@ -287,8 +461,11 @@ TEST(KvColumnTyper, TypingInPiecesGivesThePlainWaysColumn) {
             one.columns.push_back(std::move(column));
             return one;
         };
-        const KvLoadedTable expected = table(PlainType(cells));
-        loader_test::ExpectSameTable(table(TypeInPieces(cells, random)), expected);
+        std::size_t expectedSetAside = 0;
+        const KvLoadedTable expected = table(PlainType(cells, expectedSetAside));
+        std::size_t setAside = 0;
+        loader_test::ExpectSameTable(table(TypeInPieces(cells, random, setAside)), expected);
+        EXPECT_EQ(setAside, expectedSetAside);
         loader_test::ExpectSameTable(table(KvColumnTyper::Type("c", cells)), expected);
         if (HasFatalFailure()) {
             return;

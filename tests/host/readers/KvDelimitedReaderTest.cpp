@@ -4,6 +4,7 @@
 #include "host/readers/KvFileError.h"
 #include "tests/host/readers/LoaderTestSupport.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -53,7 +54,64 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"header only", "a,b\n", {{"a", "b"}}},
         ScanCase{"empty and repeated names",
                  ",a,a,\n1,2,3,4\n",
-                 {{"column1", "a", "a_2", "column4"}, {"1", "2", "3", "4"}}}));
+                 {{"column1", "a", "a_2", "column4"}, {"1", "2", "3", "4"}}},
+        ScanCase{"comments before the header",
+                 "# made by hand\r\n\n#,x,\"y\na,b\n1,2\n",
+                 {{"a", "b"}, {"1", "2"}}},
+        ScanCase{"a line starting with # after the header is data",
+                 "a,b\n#N/A,2\n#3,x\n",
+                 {{"a", "b"}, {"", "2"}, {"#3", "x"}}},
+        ScanCase{"a quoted # is no comment", "\"#a\",b\n1,2\n", {{"#a", "b"}, {"1", "2"}}},
+        ScanCase{"short rows are filled",
+                 "a,b,c\n1,x,2020-01-01\n2\n3,y\n",
+                 {{"a", "b", "c"}, {"1", "x", "2020-01-01"}, {"2", "", ""}, {"3", "y", ""}}},
+        ScanCase{
+            "a short row at the very end", "a,b\n1,2\n3", {{"a", "b"}, {"1", "2"}, {"3", ""}}}));
+
+TEST(KvDelimitedReader, OnlyCommentsIsNoHeader) {
+    try {
+        KvDelimitedReader::Read("t.csv", "# a\n#b\n\n", ',');
+        FAIL() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.Message(), "?t.csv, line 4, column 1: ?there is no header row");
+    }
+}
+
+TEST(KvDelimitedReader, ShortRowsAreCountedInOneWarning) {
+    const std::string text = "a,b,c\n1,2,3\n\"x\ny\",2\n4,5,6\n7\n";
+    for (std::size_t cells : {std::size_t{1}, KvDelimitedReader::kBlockCells}) {
+        const KvLoadedTable table = KvDelimitedReader::Read("data/s.csv", text, ',', cells);
+        EXPECT_EQ(table.rows, 4);
+        ASSERT_EQ(table.warnings.size(), 1u);
+        EXPECT_EQ(table.warnings[0].Code(), KvFileError::kShortRows);
+        EXPECT_EQ(table.warnings[0].Message(),
+                  "?data/s.csv: rows with fewer cells than the header: 2 (the first on line 3); "
+                  "cells read as missing for them: 3");
+    }
+    EXPECT_TRUE(KvDelimitedReader::Read("t.csv", "a,b\n1,2\n", ',').warnings.empty());
+}
+
+TEST(KvDelimitedReader, DatesSetAsideAreCountedPerColumn) {
+    std::string text = "when,n,day\n";
+    for (int row = 1; row <= 20; ++row) {
+        text += (row == 7 ? "soon" : "Mar " + std::to_string(row) + " 2024") + "," +
+                std::to_string(row) + "," + (row % 9 == 0 ? "?" : "2024-03-05") + "\n";
+    }
+    const KvLoadedTable table = KvDelimitedReader::Read("d.csv", text, ',', 7);
+    ASSERT_EQ(table.columns.size(), 3u);
+    EXPECT_EQ(table.columns[0].type, KvDatatypeDate);
+    EXPECT_EQ(table.columns[0].days[6], INT_MIN);
+    EXPECT_EQ(table.columns[0].days[7], KvDate::FromYMD(2024, 3, 8).DayNumber());
+    EXPECT_EQ(table.columns[2].type, KvDatatypeDate);
+    ASSERT_EQ(table.warnings.size(), 2u);
+    EXPECT_EQ(table.warnings[0].Code(), KvFileError::kDatesSetAside);
+    EXPECT_EQ(table.warnings[0].Message(),
+              "?d.csv: cells of the date column when that are no dates of its form Mon d yyyy, "
+              "read as missing: 1 (the first in data row 7)");
+    EXPECT_EQ(table.warnings[1].Message(),
+              "?d.csv: cells of the date column day that are no dates of its form yyyy-mm-dd, "
+              "read as missing: 2 (the first in data row 9)");
+}
 
 TEST(KvDelimitedReader, TabSeparated) {
     EXPECT_EQ(Scan("a\tb\n1,5\t\"x\ty\"\n", '\t'), (Rows{{"a", "b"}, {"1,5", "x\ty"}}));
@@ -64,7 +122,8 @@ TEST(KvDelimitedReader, TabSeparated) {
 TEST(KvDelimitedReader, BlocksOfAnySizeReadTheSameTable) {
     const std::string texts[] = {
         "n,x,d,s\n1,2,2020-01-01,a\n-0,3,,\"b\"\"c\"\n4,-0,2020-01-02T10:00,5\n"
-        "0.5,x,2020-01-03,\"q,\nr\"\n,7,y,\n",
+        "0.5,x,2020-01-03,\"q,\nr\"\n,7,y,\n,8,w,\n",
+        "e,f\n2020-01-01,1\n2020-01-02,2\n2020-01-03,3\nlater,4\n",
         "a,b,a\r\n\r\nNA,1,2\r\n-0,,3\r\n\"x\"\"\",4,5\r\n",
         "p\n1\n2\n3\n4\n5\n6\n7\n8\nnine\n",
         "q,r\n,\n\"\",NA\n2020-02-29,1e3\n",
@@ -82,7 +141,8 @@ TEST(KvDelimitedReader, BlocksOfAnySizeReadTheSameTable) {
                                                {"-0", "3", "", "b\"c"},
                                                {"4", "-0", "2020-01-02T10:00", "5"},
                                                {"0.5", "x", "2020-01-03", "q,\nr"},
-                                               {"", "7", "y", ""}}));
+                                               {"", "7", "y", ""},
+                                               {"", "8", "w", ""}}));
 }
 
 struct ErrorCase {
@@ -120,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "?text after the closing quote of a field"},
                     ErrorCase{"too many cells", "a,b\n1,2\n1,2,3\n", 3, 5,
                               "?the row has 3 cells but the header has 2"},
-                    ErrorCase{"too few cells", "a,b,c\r\n1,2\r\n", 2, 4,
-                              "?the row has 2 cells but the header has 3"},
-                    ErrorCase{"too few at the end", "a,b\n1", 2, 2,
-                              "?the row has 1 cells but the header has 2"},
-                    ErrorCase{"line count through quoted line ends", "a,b\n\"1\n2\",3\n4\n", 4, 2,
-                              "?the row has 1 cells but the header has 2"},
+                    ErrorCase{"too many at the end", "a,b\r\n1,2,\"3\"", 2, 5,
+                              "?the row has 3 cells but the header has 2"},
+                    ErrorCase{"line count through quoted line ends", "a,b\n\"1\n2\",3,4\n", 3, 6,
+                              "?the row has 3 cells but the header has 2"},
+                    ErrorCase{"after a short row", "a,b\n1\n1,2,3\n", 3, 5,
+                              "?the row has 3 cells but the header has 2"},
                     ErrorCase{"column in characters", "a,b\n\xC3\xA9\xC3\xA9,1,2\n", 2, 6,
                               "?the row has 3 cells but the header has 2"}));
 

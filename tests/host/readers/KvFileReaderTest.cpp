@@ -83,10 +83,10 @@ TEST(KvFileReader, SkipsAByteOrderMarkAndCountsPositionsAfterIt) {
     EXPECT_EQ(table.columns[0].integers, (std::vector<int>{1}));
 
     const loader_test::Failure f = FailureOf("\xEF\xBB\xBF"
-                                             "a,b\n1\n",
+                                             "a,b\n1,2,3\n",
                                              KvFileFormat::Csv);
     EXPECT_EQ(f.line, 2);
-    EXPECT_EQ(f.column, 2);
+    EXPECT_EQ(f.column, 5);
 }
 
 TEST(KvFileReader, AHeaderWithoutRowsGivesEmptyStringColumns) {

@@ -131,7 +131,8 @@ TEST(KvJsonReader, ReadsTheTableTheSameDataGivesAsDelimitedText) {
             }
         }
         SCOPED_TRACE(json);
-        loader_test::ExpectSameTable(loader_test::Json(json), loader_test::Csv(csv));
+        loader_test::ExpectSameTable(loader_test::Json(json, "data"),
+                                     loader_test::Csv(csv, "data"));
         if (HasFatalFailure()) {
             return;
         }
@@ -140,6 +141,25 @@ TEST(KvJsonReader, ReadsTheTableTheSameDataGivesAsDelimitedText) {
 
 // Each record a key of its own: every key is a column with a cell for every record, so the
 // table would grow with the square of the file.
+// A date column of records that has a cell of another kind keeps its dates, as in delimited
+// text; so does one whose records leave the key out at first.
+TEST(KvJsonReader, DatesSetAsideAreCounted) {
+    const KvLoadedTable table = KvJsonReader::Read(
+        "r.json", R"([{"n": 1}, {"n": 2, "t": "2024-03-05T14:30:00+01:00"}, {"t": 17},
+                      {"t": "2024-03-06 08:00:00Z"}, {"t": "2024-03-07T00:00:00.5"}])");
+    ASSERT_EQ(table.columns.size(), 2u);
+    const KvLoadedColumn& t = table.columns[1];
+    EXPECT_EQ(t.type, KvDatatypeReal);
+    EXPECT_TRUE(t.isDateTime);
+    const double day = 86400.0 * KvDate::FromYMD(2024, 3, 5).DayNumber();
+    EXPECT_EQ(t.reals, (std::vector<double>{-DBL_MAX, day + 13.5 * 3600, -DBL_MAX,
+                                            day + 86400 + 8 * 3600, day + 2 * 86400 + 0.5}));
+    ASSERT_EQ(table.warnings.size(), 1u);
+    EXPECT_EQ(table.warnings[0].Message(),
+              "?r.json: cells of the date column t that are no dates of its form "
+              "yyyy-mm-ddThh:mm, read as missing: 1 (the first in data row 3)");
+}
+
 TEST(KvJsonReader, RefusesMoreDifferentKeysThanItsLimitAtTheFirstKeyPastIt) {
     std::string text = "[";
     for (int key = 0; key < 30000; ++key) {

@@ -48,10 +48,19 @@ inline std::string Fault(const KvLoadedTable& table) {
     return {};
 }
 
-// The first difference between two tables, to the bit: names, types, values and texts.
+// The first difference between two tables, to the bit: names, types, values, texts and
+// warnings.
 inline std::string Difference(const KvLoadedTable& a, const KvLoadedTable& b) {
     if (a.rows != b.rows || a.columns.size() != b.columns.size()) {
         return "the rows or the columns differ";
+    }
+    if (a.warnings.size() != b.warnings.size()) {
+        return "the warnings differ";
+    }
+    for (std::size_t i = 0; i < a.warnings.size(); ++i) {
+        if (a.warnings[i].Message() != b.warnings[i].Message()) {
+            return "the warning " + a.warnings[i].Message() + " differs";
+        }
     }
     for (std::size_t i = 0; i < a.columns.size(); ++i) {
         const KvLoadedColumn& x = a.columns[i];

@@ -171,6 +171,11 @@ constexpr Literal kLiterals[] = {
     {8622, "?A scatter plot needs an X field and a Y field"},
     {8623, "?The fields %1% and %2% are not of one table"},
     {8624, "?A scatter plot has no axis %1%"},
+    {8625, "?A picture of %1% x %2% pixels cannot be made"},
+    {8626, "?The picture could not be drawn: %1%"},
+    {8627, "?Cannot write the picture %1%: %2%"},
+    {8628, "?Cannot tell the picture format of %1% (use .png, .svg or .pdf)"},
+    {8629, "?%1% is not a font"},
     {8650, "?A time table needs a time field and a category field"},
     {8651, "?%1% Default Points"},
     {8652, "?%1% Larger Points"},
@@ -182,6 +187,13 @@ constexpr Literal kLiterals[] = {
     {8504, "?The %1% %2% has %3% bytes, more than the limit of %4%"},
     {8510, "?Cannot load %1%: a table named %2% is already loaded from %3%"},
     {8511, "?the records have more than %1% different keys"},
+    {8512, "?%1%: rows with fewer cells than the header: %2% (the first on line %4%); cells read "
+           "as missing for them: %3%"},
+    {8513, "?%1%: cells of the date column %2% that are no dates of its form %4%, read as missing: "
+           "%3% (the first in data row %5%)"},
+    {8514, "?A table's name must not be empty"},
+    {8515, "?A table's name has %1% bytes, more than the limit of %2%"},
+    {8516, "?A table's name must not hold control characters such as NUL or line ends"},
     {8540, "?it is not a compound file (it lacks the signature)"},
     {8541, "?its sectors of 2^%1% bytes and mini sectors of 2^%2% bytes are not sizes a "
            "compound file has"},
@@ -198,6 +210,7 @@ constexpr Literal kLiterals[] = {
     {8551, "?The file \"%1%\" is refused: it has %2% names (hard links), and another may lie "
            "outside the data folder"},
     {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
+    {8560, "?\u2026 %1% more"},
     {8680, "?A time table needs a table and two fields"},
     {9001, "?Select All"},
     {9002, "?Select None"},
@@ -210,6 +223,7 @@ constexpr Literal kLiterals[] = {
     {9009, "?Redo"},
     {9010, "?Copy Picture"},
     {9011, "?Properties..."},
+    {9020, "?(missing)"},
     {32819, "?Full Size"},
     {32820, "?Fit All"},
     {32821, "?Line per Pixel"},

@@ -82,6 +82,10 @@ TEST(KvTicks, RoundValuesAreOneTwoOrFiveTimesAPowerOfTen) {
     EXPECT_EQ(KvTicks::Round(1.0, 4.0, 10, true), (std::vector<double>{1, 2, 3, 4}))
         << "integer axes never tick between whole numbers";
     EXPECT_TRUE(KvTicks::Round(5.0, 1.0, 4).empty());
+    // Two steps of 20 would leave 42.7 short; a step of 50 ticks nothing in the span: the
+    // step becomes finer until at least two values show.
+    EXPECT_EQ(KvTicks::Round(6.43, 49.17, 2), (std::vector<double>{20, 40}));
+    EXPECT_EQ(KvTicks::Round(-0.6, 0.6, 2), (std::vector<double>{-0.5, 0, 0.5}));
     EXPECT_EQ(KvTicks::RealLabel(0.2, 0.1), "0.2");
     EXPECT_EQ(KvTicks::RealLabel(1500.0, 500.0), "1500");
     EXPECT_EQ(KvTicks::RealLabel(2.5e9, 5e8), "2.5e+09");

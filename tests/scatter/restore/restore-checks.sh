@@ -17,7 +17,9 @@ printf 'x,y\n1,2\n3,5\n4,1\n' >"$work/points.csv"
 mkdir "$work/saved"
 "$orrel" run "$scripts/save.js" "$work/points.csv" "$work/saved" >"$work/save.out" 2>&1 ||
     fail "save.js: $(cat "$work/save.out")"
-grep -qF "files $work/points.csv" "$work/save.out" || fail "Files after Orrel.load: $(cat "$work/save.out")"
+grep -qxF "files $work/points.csv" "$work/save.out" || fail "Files after Orrel.load: $(cat "$work/save.out")"
+grep -qxF "named files renamed=$work/points.csv" "$work/save.out" ||
+    fail "Files of a named table: $(cat "$work/save.out")"
 
 "$orrel" run "$scripts/restore.js" "$work/saved" >"$work/restore.out" 2>&1 ||
     fail "restore.js: $(cat "$work/restore.out")"
@@ -28,5 +30,8 @@ for form in bag stream stg; do
         grep -qx '_cy = ui4:700' "$work/saved/again-$form.bag" ||
         fail "$form extent: $(grep '^_c' "$work/saved/again-$form.bag")"
 done
+
+grep -qxF "named: renamed y x from renamed=$work/points.csv" "$work/restore.out" ||
+    fail "named table restored: $(cat "$work/restore.out")"
 
 [ "$failures" -eq 0 ]

@@ -10,3 +10,7 @@ var folder = Orrel.args[0];
                          plot.HoverIndicate, plot.GraphicsStyle].join('|'));
     Orrel.save(plot, folder + '/again-' + form + '.bag');
 });
+
+var named = Orrel.create('KvLibrary.KvScatterPlot');
+Orrel.restore(named, folder + '/named.stream');
+print('named: ' + named.Data + ' from ' + named.Files);

@@ -18,3 +18,10 @@ print('files ' + plot.Files);
 ['bag', 'stream', 'stg'].forEach(function (form) {
     Orrel.save(plot, folder + '/plot.' + form);
 });
+
+// The same file again, as a table of a name of its own.
+var renamed = Orrel.load(Orrel.args[0], 'renamed');
+var second = Orrel.create('KvLibrary.KvScatterPlot');
+second.Data = renamed + ' y x';
+print('named files ' + second.Files);
+Orrel.save(second, folder + '/named.stream');
