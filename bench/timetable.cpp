@@ -126,12 +126,19 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double medianOf(const std::function<void()>& step) {
+// The median and the best of kRuns runs: on a machine shared with other work the best
+// tells the cost of the step itself.
+struct Timing {
+    double median;
+    double best;
+};
+
+Timing timingOf(const std::function<void()>& step) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         times.push_back(millisecondsOf(step));
     }
-    return median(times);
+    return Timing{median(times), *std::min_element(times.begin(), times.end())};
 }
 
 void picture(KvBaseView& view) {
@@ -143,8 +150,9 @@ void picture(KvBaseView& view) {
     }
 }
 
-void report(const char* what, double ms, int n) {
-    std::printf("%-46s %10.2f ms %10.2f ns/event\n", what, ms, ms * 1e6 / n);
+void report(const char* what, Timing t, int n) {
+    std::printf("%-40s %9.2f ms %9.2f ms %9.2f ns/event\n", what, t.median, t.best,
+                t.median * 1e6 / n);
 }
 
 } // namespace
@@ -160,19 +168,21 @@ int main(int argc, char** argv) {
     std::printf("%d events in %d groups of %d rows\n", n, view.GroupCount(),
                 view.GroupCount() > 0 ? view.Group(0).rowCount : 0);
     const KvTableList tables{table};
-    report("rebuild and layout", medianOf([&] { view.VisChanged(tables); }), n);
-    const double draw = medianOf([&] { picture(view); });
+    std::printf("%-40s %12s %12s %18s\n", "", "median", "best", "median per event");
+    report("rebuild and layout", timingOf([&] { view.VisChanged(tables); }), n);
+    const Timing draw = timingOf([&] { picture(view); });
     report("time table picture 1280 x 800", draw, n);
 
     KvScatter<double, double> scatter("Scatter", nullptr,
                                       {table->FindField("t"), table->FindField("y")}, 0);
     scatter.SetProgressive(false);
-    const double points = medianOf([&] { picture(scatter); });
+    const Timing points = timingOf([&] { picture(scatter); });
     report("scatter picture 1280 x 800", points, n);
-    std::printf("%-46s %10.2f\n", "time table / scatter", draw / points);
+    std::printf("%-40s %12.2f %12.2f\n", "time table / scatter", draw.median / points.median,
+                draw.best / points.best);
 
     view.BindSlot("Duration", "d");
-    report("time table picture with duration lines", medianOf([&] { picture(view); }), n);
+    report("time table picture with duration lines", timingOf([&] { picture(view); }), n);
     view.BindSlot("Duration", "");
 
     // A window painted from its layers: a change of the selection draws the events again.
@@ -180,7 +190,7 @@ int main(int argc, char** argv) {
     windowed.BindSlot("Group", "g");
     PumpPendingMessages();
     int shift = 0;
-    const double repaint = medianOf([&] {
+    const Timing repaint = timingOf([&] {
         std::vector<int> selected;
         ++shift;
         for (int i = shift; i < n; i += 10) {

@@ -171,11 +171,17 @@ void KvTimeView::computeStatistics() {
     }
 }
 
-double KvTimeView::durationOf(int row) const noexcept {
-    if (!durationField_) {
+KvTimeView::SlotColumns KvTimeView::slotColumns() const {
+    return SlotColumns{sizeField_ ? sizeField_->FSpan().data() : nullptr,
+                       angleField_ ? angleField_->FSpan().data() : nullptr,
+                       durationField_ ? durationField_->FSpan().data() : nullptr};
+}
+
+double KvTimeView::durationOf(const SlotColumns& slots, int row) const noexcept {
+    if (slots.durations == nullptr) {
         return 0.0;
     }
-    const double d = durationField_->FSpan()[static_cast<std::size_t>(row)];
+    const double d = slots.durations[row];
     if (!present(d) || d < 0) {
         return 0.0;
     }

@@ -223,25 +223,42 @@ protected:
     std::vector<unsigned char> ValidCases(std::span<const unsigned char> present) const;
 
 private:
-    // Where an event is drawn, for one layout. glyph >= 0: the stamp glyphs_[glyph];
-    // glyph <= -2: a duration, with the needle glyphs_[-2 - glyph]; kNotDrawn: nothing.
-    struct EventAt {
+    // Where an event is drawn, for one layout: the glyph glyphs_[glyph] centred on (x0, y),
+    // and for a duration its line to x1 (at lineY without angles).
+    struct Place {
         int x0;
         int x1;
         int y;
         int glyph;
         int lineY;
+        bool duration;
+    };
+    // What the events' loop reads of each case, kept small: a stamp (glyph >= 0) at (x, y),
+    // a duration (glyph <= -2, durations_[-2 - glyph]), or kNotDrawn.
+    struct EventAt {
+        std::int16_t x;
+        std::int16_t y;
+        int glyph;
     };
     static constexpr int kNotDrawn = -1;
     const std::vector<EventAt>& eventsAt();
-    // The pieces of eventsAt: a case's radius, direction and glyph.
-    double radiusOf(int row) const noexcept;
-    KvPoint directionOf(int row, double r) const noexcept;
-    int glyphNumberOf(int row) const noexcept;
+    Place placeOf(const EventAt& event) const noexcept;
+    // The columns of the bound slots (null for a slot unbound), read once for a loop over
+    // the cases.
+    struct SlotColumns {
+        const double* sizes;
+        const double* angles;
+        const double* durations;
+    };
+    SlotColumns slotColumns() const;
+    // The pieces of eventsAt: a case's radius, direction, glyph and duration.
+    double radiusOf(const SlotColumns& slots, int row) const noexcept;
+    KvPoint directionOf(const SlotColumns& slots, int row, double r) const noexcept;
+    int glyphNumberOf(const SlotColumns& slots, int row) const noexcept;
     KvGlyph glyphOf(int number, double r, KvPoint direction) const noexcept;
     int glyphIndex(KvGlyph glyph);
-    double durationOf(int row) const noexcept;
-    void drawEvent(const EventAt& at, KvColor color);
+    double durationOf(const SlotColumns& slots, int row) const noexcept;
+    void drawEvent(const Place& at, KvColor color);
     void drawHighlighted(int row);
     // Count bars of a slot: from y0 to y1 (y1 excluded).
     void barRows(const GpInfo& group, int slot, int& y0, int& y1) const noexcept;
@@ -332,6 +349,7 @@ private:
     unsigned geometry_ = 1;
     unsigned drawnGeometry_ = 0;
     std::vector<EventAt> drawnAt_;
+    std::vector<Place> durations_;
     std::vector<KvGlyph> glyphs_;
     std::unordered_map<std::uint64_t, int> glyphIndexes_;
     std::size_t lastGlyph_ = 0;

@@ -58,10 +58,10 @@ bool touchesBar(const KvSelector& selector, int x0, int x1, int y) {
 
 // ---- Where events fall ----
 
-double KvTimeView::radiusOf(int row) const noexcept {
+double KvTimeView::radiusOf(const SlotColumns& slots, int row) const noexcept {
     double r = baseRadius_;
-    if (sizeField_) {
-        const double v = sizeField_->FSpan()[static_cast<std::size_t>(row)];
+    if (slots.sizes != nullptr) {
+        const double v = slots.sizes[row];
         if (present(v)) {
             const double raw = asAngles_ != 0 ? v * baseRadius_ / sizeMean_
                                               : std::sqrt(v / sizeMean_) * baseRadius_;
@@ -76,9 +76,9 @@ double KvTimeView::radiusOf(int row) const noexcept {
     return std::min(r, kMaxRadius);
 }
 
-KvPoint KvTimeView::directionOf(int row, double r) const noexcept {
-    if (asAngles_ != 0 && angleField_) {
-        const double a = angleField_->FSpan()[static_cast<std::size_t>(row)];
+KvPoint KvTimeView::directionOf(const SlotColumns& slots, int row, double r) const noexcept {
+    if (asAngles_ != 0 && slots.angles != nullptr) {
+        const double a = slots.angles[row];
         if (present(a)) {
             const double step = std::trunc((a - angleMin_) * 20 / (angleMax_ - angleMin_));
             // The largest value is the last direction, not one past it.
@@ -89,11 +89,11 @@ KvPoint KvTimeView::directionOf(int row, double r) const noexcept {
     return KvPoint{0, static_cast<int>(-r)};
 }
 
-int KvTimeView::glyphNumberOf(int row) const noexcept {
-    if (!angleField_ || asAngles_ != 0) {
+int KvTimeView::glyphNumberOf(const SlotColumns& slots, int row) const noexcept {
+    if (slots.angles == nullptr || asAngles_ != 0) {
         return 1;
     }
-    const double a = angleField_->FSpan()[static_cast<std::size_t>(row)];
+    const double a = slots.angles[row];
     for (std::size_t k = 0; k < glyphValues_.size(); ++k) {
         if (glyphValues_[k] == a) {
             return static_cast<int>(k) + 1;
@@ -150,7 +150,8 @@ const std::vector<KvTimeView::EventAt>& KvTimeView::eventsAt() {
         return drawnAt_;
     }
     drawnGeometry_ = geometry_;
-    drawnAt_.assign(static_cast<std::size_t>(n), EventAt{0, 0, 0, kNotDrawn, 0});
+    drawnAt_.assign(static_cast<std::size_t>(n), EventAt{0, 0, kNotDrawn});
+    durations_.clear();
     glyphs_.clear();
     glyphIndexes_.clear();
     lastGlyph_ = 0;
@@ -176,6 +177,7 @@ const std::vector<KvTimeView::EventAt>& KvTimeView::eventsAt() {
     const int* caseGroup = CaseGroups().Data();
     const int* caseRow = CaseRows().Data();
     const double* times = times_.data();
+    const SlotColumns slots = slotColumns();
     EventAt* out = drawnAt_.data();
     for (int i = 0; i < n; ++i) {
         const int g = caseGroup[i];
@@ -187,41 +189,52 @@ const std::vector<KvTimeView::EventAt>& KvTimeView::eventsAt() {
         if (y == kHiddenRow) {
             continue;
         }
-        const double d = durationOf(i);
+        const double d = durationOf(slots, i);
         const int x0 = TimePixel(times[i]);
         const int x1 = d > 0 ? TimePixel(times[i] + d) : x0;
         if (x1 < plotLeft || x0 > plotRight) {
             continue;
         }
-        const double r = radiusOf(i);
+        const double r = radiusOf(slots, i);
         if (y + r < plotTop || y - r > plotBottom) {
             continue;
         }
-        const KvPoint direction = directionOf(i, r);
+        const KvPoint direction = directionOf(slots, i, r);
+        // Glyphs drawn lie within the plot and their radius of it: small numbers.
+        const auto small = [](int v) { return static_cast<std::int16_t>(v); };
         if (d > 0) {
             // Overlapping durations of a row lie on lines two pixels apart.
             const int lanes = static_cast<int>(2 * r);
             const double offset = (2 * laneOfCase_[static_cast<std::size_t>(i)]) % lanes - r;
-            out[i] = EventAt{x0, x1, y, -2 - glyphIndex(KvGlyph{0, 0, direction}),
-                             y + static_cast<int>(std::floor(offset))};
+            out[i] = EventAt{small(x0), small(y), -2 - static_cast<int>(durations_.size())};
+            durations_.push_back(Place{x0, x1, y, glyphIndex(KvGlyph{0, 0, direction}),
+                                       y + static_cast<int>(std::floor(offset)), true});
         } else {
-            out[i] = EventAt{x0, x1, y, glyphIndex(glyphOf(glyphNumberOf(i), r, direction)), y};
+            out[i] = EventAt{small(x0), small(y),
+                             glyphIndex(glyphOf(glyphNumberOf(slots, i), r, direction))};
         }
     }
     return drawnAt_;
+}
+
+KvTimeView::Place KvTimeView::placeOf(const EventAt& event) const noexcept {
+    if (event.glyph <= -2) {
+        return durations_[static_cast<std::size_t>(-2 - event.glyph)];
+    }
+    return Place{event.x, event.x, event.y, event.glyph, event.y, false};
 }
 
 bool KvTimeView::ItemExtent(int row, int& x, int& y, int& width) {
     if (row < 0 || row >= CaseGroups().count) {
         return false;
     }
-    const EventAt& at = eventsAt()[static_cast<std::size_t>(row)];
-    if (at.glyph == kNotDrawn) {
+    const EventAt& event = eventsAt()[static_cast<std::size_t>(row)];
+    if (event.glyph == kNotDrawn) {
         return false;
     }
-    const bool duration = at.glyph <= -2;
-    x = duration ? at.x0 : at.x0 - 1;
-    width = duration ? at.x1 - at.x0 : 2;
+    const Place at = placeOf(event);
+    x = at.duration ? at.x0 : at.x0 - 1;
+    width = at.duration ? at.x1 - at.x0 : 2;
     y = at.y;
     return true;
 }
@@ -364,10 +377,10 @@ void KvTimeView::DrawData(const RECT&) {
             c = colors[i].IsNoColor() ? selected : colors[i];
         }
         if (event.glyph >= 0) {
-            batch.Add(glyphs_[static_cast<std::size_t>(event.glyph)], c, event.x0, event.y);
+            batch.Add(glyphs_[static_cast<std::size_t>(event.glyph)], c, event.x, event.y);
         } else {
             batch.Flush();
-            drawEvent(event, c);
+            drawEvent(durations_[static_cast<std::size_t>(-2 - event.glyph)], c);
         }
     }
     batch.Flush();
@@ -375,13 +388,13 @@ void KvTimeView::DrawData(const RECT&) {
     drawSelectedBars();
 }
 
-void KvTimeView::drawEvent(const EventAt& at, KvColor c) {
-    if (at.glyph >= 0) {
+void KvTimeView::drawEvent(const Place& at, KvColor c) {
+    if (!at.duration) {
         const KvPoint centre{at.x0, at.y};
         StampGlyphs(glyphs_[static_cast<std::size_t>(at.glyph)], c, std::span(&centre, 1));
         return;
     }
-    const KvGlyph needle = glyphs_[static_cast<std::size_t>(-2 - at.glyph)];
+    const KvGlyph needle = glyphs_[static_cast<std::size_t>(at.glyph)];
     const int dx = needle.tip.x;
     const int dy = needle.tip.y;
     ForeColor(c);
@@ -506,11 +519,12 @@ void KvTimeView::drawHighlighted(int row) {
         return;
     }
     const unsigned char state = Table()->HighSpan()[static_cast<std::size_t>(row)];
-    const EventAt at = eventsAt()[static_cast<std::size_t>(row)];
-    if (state == 0 || (state == 1 && showUnselected_ == 0) || at.glyph == kNotDrawn) {
+    const EventAt event = eventsAt()[static_cast<std::size_t>(row)];
+    if (state == 0 || (state == 1 && showUnselected_ == 0) || event.glyph == kNotDrawn) {
         return;
     }
-    const double r = radiusOf(row);
+    const Place at = placeOf(event);
+    const double r = radiusOf(slotColumns(), row);
     const int top = std::max(static_cast<int>(at.y - r), plotTop);
     const int bottom = std::min(static_cast<int>(at.y + r), plotBottom);
     if (top <= bottom) {
@@ -590,11 +604,12 @@ int KvTimeView::ItemAt(int x, int y, int* count, std::vector<int>* rows) {
     int nearestDistance = kNearest;
     for (int k = n - 1; k >= 0; --k) {
         const int i = order[k];
-        const EventAt& event = at[static_cast<std::size_t>(i)];
-        if (high[i] == 0 || (high[i] == 1 && showUnselected_ == 0) || event.glyph == kNotDrawn ||
-            caseGroup[i] != g || caseRow[i] != row) {
+        if (high[i] == 0 || (high[i] == 1 && showUnselected_ == 0) ||
+            at[static_cast<std::size_t>(i)].glyph == kNotDrawn || caseGroup[i] != g ||
+            caseRow[i] != row) {
             continue;
         }
+        const Place event = placeOf(at[static_cast<std::size_t>(i)]);
         if (x >= event.x0 && x <= event.x1) {
             if (count) {
                 ++*count;
@@ -627,11 +642,12 @@ int KvTimeView::ItemInSelector(KvTable&, int row, int state, const KvSelector& s
     if ((showUnselected_ == 0 && state < 2) || row < 0 || row >= CaseGroups().count) {
         return 0;
     }
-    const EventAt& at = eventsAt()[static_cast<std::size_t>(row)];
-    if (at.glyph == kNotDrawn) {
+    const EventAt& event = eventsAt()[static_cast<std::size_t>(row)];
+    if (event.glyph == kNotDrawn) {
         return 0;
     }
-    if (at.glyph <= -2) {
+    const Place at = placeOf(event);
+    if (at.duration) {
         return touchesBar(selector, at.x0, at.x1, at.y);
     }
     const int reach = glyphs_[static_cast<std::size_t>(at.glyph)].Reach();
@@ -657,18 +673,18 @@ void KvTimeView::MarkInSelector(const KvSelector& selector, std::span<unsigned c
                 continue;
             }
             if (event.glyph <= -2) {
-                inside[static_cast<std::size_t>(i)] =
-                    touchesBar(selector, event.x0, event.x1, event.y);
+                const Place& bar = durations_[static_cast<std::size_t>(-2 - event.glyph)];
+                inside[static_cast<std::size_t>(i)] = touchesBar(selector, bar.x0, bar.x1, bar.y);
                 continue;
             }
             const int reach = glyphs_[static_cast<std::size_t>(event.glyph)].Reach();
-            if (event.x0 + reach < left || event.x0 - reach > right || event.y + reach < top ||
+            if (event.x + reach < left || event.x - reach > right || event.y + reach < top ||
                 event.y - reach > bottom) {
                 continue;
             }
             inside[static_cast<std::size_t>(i)] =
-                reach > 0 ? selector.TouchesCircle(event.x0, event.y, reach)
-                          : selector.ContainsPoint(event.x0, event.y);
+                reach > 0 ? selector.TouchesCircle(event.x, event.y, reach)
+                          : selector.ContainsPoint(event.x, event.y);
         }
     });
 }
@@ -700,13 +716,14 @@ void KvTimeView::ZoomSelected() {
     const int n = CaseGroups().count;
     const unsigned char* high = Table()->HighSpan().data();
     const int* caseGroup = CaseGroups().Data();
+    const SlotColumns slots = slotColumns();
     double first = DBL_MAX;
     double last = -DBL_MAX;
     for (int i = 0; i < n; ++i) {
         if (high[i] == 2 && caseGroup[i] >= 0) {
             const double start = times_[static_cast<std::size_t>(i)];
             first = std::min(first, start);
-            last = std::max(last, start + durationOf(i));
+            last = std::max(last, start + durationOf(slots, i));
         }
     }
     if (last < first) {
