@@ -15,6 +15,7 @@
 #include "platform/com/MemoryStream.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Message.h"
+#include "tests/host/pool/LoadedColumns.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,27 +26,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// Columns of a table made in the test.
-inline KvLoadedColumn Reals(const char* name, std::vector<double> values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeReal;
-    c.reals = std::move(values);
-    return c;
-}
-
-inline KvLoadedColumn Texts(const char* name, const std::vector<std::string>& values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeString;
-    for (const std::string& v : values) {
-        c.textOffsets.push_back(static_cast<std::int64_t>(c.text.size()));
-        c.text += v;
-        c.text += '\0';
-    }
-    return c;
-}
 
 // Hears the property changes of the controls it is connected to.
 class Sink : public IPropertyNotifySink {

@@ -36,9 +36,9 @@ KvLoadedTable Trips() {
     KvLoadedTable t;
     t.name = "Trips";
     t.rows = 6;
-    t.columns.push_back(Reals("Distance", {1, 2, 3, 4, 5, 6}));
-    t.columns.push_back(Reals("Time", {2, 4, 5, 9, 10, 13}));
-    t.columns.push_back(Texts("Kind", {"bus", "car", "train", "car", "bus", "train"}));
+    t.columns.push_back(reals("Distance", {1, 2, 3, 4, 5, 6}));
+    t.columns.push_back(reals("Time", {2, 4, 5, 9, 10, 13}));
+    t.columns.push_back(texts("Kind", {"bus", "car", "train", "car", "bus", "train"}));
     KvLoadedColumn day;
     day.name = "Day";
     day.type = KvDatatypeDate;
@@ -51,7 +51,7 @@ KvLoadedTable Others() {
     KvLoadedTable t;
     t.name = "Others";
     t.rows = 2;
-    t.columns.push_back(Reals("Weight", {1, 2}));
+    t.columns.push_back(reals("Weight", {1, 2}));
     return t;
 }
 

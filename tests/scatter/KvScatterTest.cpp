@@ -19,6 +19,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowHandler.h"
 #include "scatter/KvScatterTrend.h"
+#include "tests/host/pool/LoadedColumns.h"
 
 #include <algorithm>
 #include <array>
@@ -107,38 +108,6 @@ public:
         return stamps;
     }
 };
-
-KvLoadedColumn reals(std::string name, std::vector<double> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeReal;
-    c.reals = std::move(values);
-    return c;
-}
-
-KvLoadedColumn integers(std::string name, std::vector<int> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeInteger;
-    c.integers = std::move(values);
-    return c;
-}
-
-// Texts; nullopt is a missing text.
-KvLoadedColumn texts(std::string name, std::vector<std::optional<std::string>> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeString;
-    for (const auto& v : values) {
-        if (v) {
-            c.textOffsets.push_back(static_cast<std::int64_t>(c.text.size()));
-            c.text += *v + '\0';
-        } else {
-            c.textOffsets.push_back(-1);
-        }
-    }
-    return c;
-}
 
 // A recorded text: "text X Y OPTIONS "TEXT" ...".
 struct RecordedText {

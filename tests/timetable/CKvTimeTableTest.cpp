@@ -6,6 +6,7 @@
 #include "host/persist/KvPersistUtf8.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tests/framework/LiveControlTest.h"
+#include "tests/host/pool/LoadedColumns.h"
 #include "timetable/KvTimeWatch.h"
 
 #include <gtest/gtest.h>
@@ -14,35 +15,19 @@
 
 namespace {
 
-KvLoadedColumn Integers(const char* name, std::vector<int> values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeInteger;
-    c.integers = std::move(values);
-    return c;
-}
-
-KvLoadedColumn Days(const char* name, std::vector<int> values) {
-    KvLoadedColumn c;
-    c.name = name;
-    c.type = KvDatatypeDate;
-    c.days = std::move(values);
-    return c;
-}
-
 // Six events of three people in two teams ("red team" and "blue team"), with a column of
 // each type for either axis.
 KvLoadedTable Events() {
     KvLoadedTable t;
     t.name = "Events";
     t.rows = 6;
-    t.columns.push_back(Days("Day", {19000, 19001, 19003, 19004, 19006, 19007}));
-    t.columns.push_back(Integers("Hour", {8, 9, 11, 12, 14, 15}));
-    t.columns.push_back(Reals("When", {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}));
-    t.columns.push_back(Texts("Who", {"ann", "bob", "cy", "ann", "bob", "cy"}));
+    t.columns.push_back(dates("Day", {19000, 19001, 19003, 19004, 19006, 19007}));
+    t.columns.push_back(integers("Hour", {8, 9, 11, 12, 14, 15}));
+    t.columns.push_back(reals("When", {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}));
+    t.columns.push_back(texts("Who", {"ann", "bob", "cy", "ann", "bob", "cy"}));
     t.columns.push_back(
-        Texts("Team", {"red team", "blue team", "red team", "red team", "blue team", "red team"}));
-    t.columns.push_back(Reals("Amount", {1, 2, 3, 4, 5, 6}));
+        texts("Team", {"red team", "blue team", "red team", "red team", "blue team", "red team"}));
+    t.columns.push_back(reals("Amount", {1, 2, 3, 4, 5, 6}));
     return t;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowHandler.h"
+#include "tests/host/pool/LoadedColumns.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -150,46 +151,6 @@ public:
 
 using View = TestView<double, KvCharStar>;
 using Strings = std::vector<std::string>;
-
-KvLoadedColumn reals(std::string name, std::vector<double> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeReal;
-    c.reals = std::move(values);
-    return c;
-}
-
-KvLoadedColumn integers(std::string name, std::vector<int> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeInteger;
-    c.integers = std::move(values);
-    return c;
-}
-
-KvLoadedColumn dates(std::string name, std::vector<int> days) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeDate;
-    c.days = std::move(days);
-    return c;
-}
-
-// Texts; nullopt is a missing text.
-KvLoadedColumn texts(std::string name, std::vector<std::optional<std::string>> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeString;
-    for (const auto& v : values) {
-        if (v) {
-            c.textOffsets.push_back(static_cast<std::int64_t>(c.text.size()));
-            c.text += *v + '\0';
-        } else {
-            c.textOffsets.push_back(-1);
-        }
-    }
-    return c;
-}
 
 std::string hex(KvColor color) {
     char text[16];

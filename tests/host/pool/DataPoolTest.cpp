@@ -7,6 +7,7 @@
 #include "host/pool/KvConnection.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/pool/KvNoticeBatch.h"
+#include "tests/host/pool/LoadedColumns.h"
 
 #include <cfloat>
 #include <climits>
@@ -16,22 +17,6 @@
 #include <map>
 
 namespace {
-
-KvLoadedColumn reals(std::string name, std::vector<double> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeReal;
-    c.reals = std::move(values);
-    return c;
-}
-
-KvLoadedColumn integers(std::string name, std::vector<int> values) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeInteger;
-    c.integers = std::move(values);
-    return c;
-}
 
 KvLoadedColumn strings(std::string name, std::vector<const char*> values) {
     KvLoadedColumn c;
@@ -46,14 +31,6 @@ KvLoadedColumn strings(std::string name, std::vector<const char*> values) {
             c.textOffsets.push_back(-1);
         }
     }
-    return c;
-}
-
-KvLoadedColumn dates(std::string name, std::vector<int> days) {
-    KvLoadedColumn c;
-    c.name = std::move(name);
-    c.type = KvDatatypeDate;
-    c.days = std::move(days);
     return c;
 }
 
