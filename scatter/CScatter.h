@@ -8,6 +8,7 @@
 #include "framework/CKvBaseCOMT.h"
 #include "framework/CKvObjectSafety.h"
 #include "framework/CKvOleControlT.h"
+#include "framework/KvControlComMap.h"
 #include "host/control/KvPageClsids.h"
 #include "host/persist/KvPersistPropertyBagImpl.h"
 #include "host/persist/KvPersistStorageImpl.h"
@@ -70,33 +71,7 @@ public:
     BEGIN_COM_MAP(CScatter)
     COM_INTERFACE_ENTRY(IKvScatterPlot2)
     COM_INTERFACE_ENTRY_IID(IID_IKvScatterPlot, IKvScatterPlot2)
-    COM_INTERFACE_ENTRY_IID(IID_IKvView, IKvView4)
-    COM_INTERFACE_ENTRY_IID(IID_IKvView2, IKvView4)
-    COM_INTERFACE_ENTRY_IID(IID_IKvView3, IKvView4)
-    COM_INTERFACE_ENTRY_IID(IID_IKvPicture, IKvScatterPlot2)
-    COM_INTERFACE_ENTRY_IID(IID_IKvDataBrowser, IKvScatterPlot2)
-    COM_INTERFACE_ENTRY2(IDispatch, IKvScatterPlot2)
-    COM_INTERFACE_ENTRY(IViewObjectEx)
-    COM_INTERFACE_ENTRY_IID(IID_IViewObject2, IViewObjectEx)
-    COM_INTERFACE_ENTRY_IID(IID_IViewObject, IViewObjectEx)
-    COM_INTERFACE_ENTRY(IOleInPlaceObjectWindowless)
-    COM_INTERFACE_ENTRY_IID(IID_IOleInPlaceObject, IOleInPlaceObjectWindowless)
-    COM_INTERFACE_ENTRY_IID(IID_IOleWindow, IOleInPlaceObjectWindowless)
-    COM_INTERFACE_ENTRY(IOleInPlaceActiveObject)
-    COM_INTERFACE_ENTRY(IOleControl)
-    COM_INTERFACE_ENTRY(IOleObject)
-    COM_INTERFACE_ENTRY(IQuickActivate)
-    COM_INTERFACE_ENTRY(IPersistStorage)
-    COM_INTERFACE_ENTRY(IPersistStreamInit)
-    COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
-    COM_INTERFACE_ENTRY(IDataObject)
-    COM_INTERFACE_ENTRY(IProvideClassInfo)
-    COM_INTERFACE_ENTRY(IProvideClassInfo2)
-    COM_INTERFACE_ENTRY(ISupportErrorInfo)
-    COM_INTERFACE_ENTRY(IConnectionPointContainer)
-    COM_INTERFACE_ENTRY(IPersistPropertyBag)
-    COM_INTERFACE_ENTRY2(IPersist, IPersistPropertyBag)
-    COM_INTERFACE_ENTRY(IObjectSafety)
+    KV_CONTROL_COM_ENTRIES(IKvScatterPlot2)
     END_COM_MAP()
 
     // Files and Data first, so a loaded control binds its fields before the view's options.
