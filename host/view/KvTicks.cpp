@@ -57,9 +57,17 @@ std::string dateLabel(int day, int level) {
     return buf;
 }
 
-// Calendar ticks between two day numbers: days, weeks, months or years apart.
+// Calendar ticks between two day numbers: days, weeks, months or years apart. Days beyond
+// some ten thousand years either way have no calendar labels; a range reaching past them (a
+// duration of 1e308 days) is ticked only where they are.
 std::vector<std::pair<double, std::string>> calendarTicks(double low, double high, int count) {
     std::vector<std::pair<double, std::string>> out;
+    constexpr double kLastDay = 4.0e6;
+    low = std::max(low, -kLastDay);
+    high = std::min(high, kLastDay);
+    if (!(low <= high)) {
+        return out;
+    }
     const double span = high - low;
     const double wanted = span / std::max(count, 2);
     if (wanted <= 14) {
@@ -86,8 +94,9 @@ std::vector<std::pair<double, std::string>> calendarTicks(double low, double hig
         }
     }
     if (stepMonths == 0) {
-        stepMonths = 12 * static_cast<int>(KvTicks::RoundStep(months / 12 * std::max(count, 2),
-                                                              std::max(count, 2), true));
+        const double years =
+            KvTicks::RoundStep(months / 12 * std::max(count, 2), std::max(count, 2), true);
+        stepMonths = 12 * static_cast<int>(std::clamp(years, 1.0, kLastDay / 365));
     }
     const KvDate::Civil start = KvDate(static_cast<int>(std::floor(low))).ToCivil();
     int index = start.year * 12 + (start.month - 1);

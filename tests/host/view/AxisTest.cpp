@@ -172,6 +172,30 @@ TEST_F(Ticks, DateAxesTickAtCalendarDates) {
     EXPECT_EQ(labels(hours), (std::vector<std::string>{"2020-01-01", "02:00", "04:00", "06:00"}));
 }
 
+// A duration of 1e308 days reaches past every calendar: ticks stand only where there are
+// dates, and nothing overflows on the way.
+TEST_F(Ticks, DateAxesBeyondTheCalendarTickOnlyWithinIt) {
+    const struct {
+        const char* field;
+        double low;
+        double high;
+    } cases[] = {{"date", -2.5e306, 1.025e308},
+                 {"date", 1e300, 1e301},
+                 {"stamp", -1e308, 1e308},
+                 {"date", -1e308, -1e307}};
+    for (const auto& c : cases) {
+        for (int count : {2, 23, 500}) {
+            const auto ticks = KvTicks::Make(*table->FindField(c.field), count, c.low, c.high,
+                                             KvTransform::Linear);
+            EXPECT_LE(ticks.size(), 1000u) << c.field << " " << c.low << " " << count;
+            for (const KvTick& t : ticks) {
+                EXPECT_GE(t.value, c.low);
+                EXPECT_LE(t.value, c.high);
+            }
+        }
+    }
+}
+
 TEST_F(Ticks, CategoryAxesTickEachCategoryInItsCurrentOrder) {
     KvVariable& text = *table->FindField("text");
     EXPECT_EQ(labels(KvTicks::Make(text, 5, -0.5, 2.5, KvTransform::Linear)),
