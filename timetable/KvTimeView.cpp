@@ -503,8 +503,11 @@ void KvTimeView::makeTicks() {
 }
 
 int KvTimeView::TimePixel(double time) const noexcept {
-    constexpr double limit = 1e9;
-    const double offset = (time - timeFrom_) * (plotRight - plotLeft) / (timeTo_ - timeFrom_);
+    // Far enough outside any plot, and within what the drawing engine takes as a coordinate.
+    constexpr double limit = 1e6;
+    // The fraction first: a product of a span near the largest double and the plot's width
+    // would overflow.
+    const double offset = (time - timeFrom_) / (timeTo_ - timeFrom_) * (plotRight - plotLeft);
     if (!(offset < limit)) {
         return static_cast<int>(limit);
     }

@@ -629,6 +629,24 @@ TEST_F(TimeTable, EventsLieAtTheirTimeInTheCentreOfTheirRowsSlot) {
     EXPECT_FALSE(v.ItemExtent(-1, x, y, width));
 }
 
+// A duration near the largest double stretches the time range past what a product with the
+// plot's width can hold: the events still lie where their times put them.
+TEST_F(TimeTable, EventsOfAnEnormousTimeRangeStayOnTheirPixels) {
+    View& v = view(adopt({reals("t", {0, 1e300}), texts("c", {"a", "b"}), reals("d", {1e308, 1})}));
+    v.BindSlot("Duration", "d");
+    v.Layout();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    ASSERT_TRUE(v.ItemExtent(0, x, y, width));
+    EXPECT_GE(x, v.plotLeft - 1);
+    EXPECT_LE(x, v.plotLeft + 20);
+    EXPECT_GE(x + width, v.plotRight - 20) << "the duration reaches the right of the plot";
+    ASSERT_TRUE(v.ItemExtent(1, x, y, width));
+    EXPECT_GE(x, v.plotLeft - 1);
+    EXPECT_LE(x, v.plotRight);
+}
+
 // ---- Drawing ----
 
 // One event per glyph value of nine: the seven smallest have glyphs of their own, the others
