@@ -36,13 +36,7 @@ HRESULT putEnum(S& self, DISPID id, LONG value) {
 
 constexpr DispatchBinding kPlot2[] = {
     // IKvScatterPlot
-    BindGet<+[](S&, IDispatch** font) {
-        if (font != nullptr) {
-            *font = nullptr;
-        }
-        return S_OK;
-    }>(-512),
-    BindPut<+[](S&, IDispatch*) { return S_OK; }>(-512),
+    KV_BASE_PROPERTY(-512, Font, IDispatch*),
     BindGet<+[](S& self, LONG* window) { return self.get_Window(window); }>(-515),
     KV_BASE_PROPERTY(37, ColorBy, BSTR),
     KV_BASE_PROPERTY(38, ColorScale, LONG),

@@ -12,13 +12,7 @@ using T = CKvTimeTable;
         BindPut<+[](T& self, Type value) { return self.put_##name(value); }>(id)
 
 constexpr DispatchBinding kTable[] = {
-    BindGet<+[](T&, IDispatch** font) {
-        if (font != nullptr) {
-            *font = nullptr;
-        }
-        return S_OK;
-    }>(-512),
-    BindPut<+[](T&, IDispatch*) { return S_OK; }>(-512),
+    KV_BASE_PROPERTY(-512, Font, IDispatch*),
     BindGet<+[](T& self, LONG* window) { return self.get_Window(window); }>(-515),
     KV_BASE_PROPERTY(37, ColorBy, BSTR),
     KV_BASE_PROPERTY(38, ColorScale, LONG),

@@ -6,7 +6,7 @@
 #include "host/draw/KvPicture.h"
 #include "host/files/KvInputFile.h"
 #include "host/pool/CKvDataPoolClient.h"
-#include "host/pool/KvFileSpec.h"
+#include "host/pool/KvNamedFile.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Message.h"
 
@@ -65,16 +65,16 @@ void CheckPath(const std::string& path, const char* what) {
     }
 }
 
-// The value of --load (KvFileSpec), its name and path checked before anything is read.
+// The value of --load (KvNamedFile), its name and path checked before anything is read.
 DataFile DataFileOf(const std::string& value) {
-    KvFileSpec spec;
+    KvNamedFile file;
     try {
-        spec = KvFileSpec::Parse(value);
+        file = KvNamedFile::Parse(value);
     } catch (const KvError& e) {
         throw UsageError(e.Message());
     }
-    CheckPath(spec.path, "data file");
-    return {spec.name, spec.path};
+    CheckPath(file.path, "data file");
+    return {file.name, file.path};
 }
 
 Request Parse(const std::vector<std::string>& args) {

@@ -265,7 +265,7 @@ public:
     // each table the control shows or colours by that none of them loaded (a table the host
     // loaded), so that a saved control brings its data back.
     HRESULT get_Files(BSTR* files);
-    // Loads each listed file (KvFileSpec: PATH or NAME=PATH) into the pool (KvParseArgs
+    // Loads each listed file (KvNamedFile: PATH or NAME=PATH) into the pool (KvParseArgs
     // form) and adds the new entries to the list; the first failure stops the load and is
     // reported, files loaded before it stay loaded and listed. A load of the control's properties
     // that fails puts the list back as it was (LoadEnded); the tables it loaded stay in the pool.

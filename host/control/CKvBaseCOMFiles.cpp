@@ -5,7 +5,7 @@
 #include "host/control/KvDataFolder.h"
 #include "host/control/KvSecretStore.h"
 #include "host/files/KvInputFile.h"
-#include "host/pool/KvFileSpec.h"
+#include "host/pool/KvNamedFile.h"
 #include "host/pool/KvTable.h"
 #include "host/readers/KvFileReader.h"
 #include "host/text/KvParseArgs.h"
@@ -39,10 +39,10 @@ std::vector<const KvTable*> CKvBaseCOM::usedTables() const {
 
 const KvTable* CKvBaseCOM::listedTable(const std::string& entry) const {
     try {
-        const KvFileSpec spec = KvFileSpec::Parse(entry);
-        const std::string path = resolveFile(spec.path);
+        const KvNamedFile file = KvNamedFile::Parse(entry);
+        const std::string path = resolveFile(file.path);
         return m_pool->FindLoaded(path,
-                                  spec.name.empty() ? KvFileReader::TableName(path) : spec.name);
+                                  file.name.empty() ? KvFileReader::TableName(path) : file.name);
     } catch (const KvError&) {
         // An entry the data folder no longer resolves claims no table.
         return nullptr;
@@ -58,7 +58,7 @@ std::vector<std::string> CKvBaseCOM::reportedFiles() const {
     for (const KvTable* table : usedTables()) {
         if (table != nullptr && !table->Path().empty() &&
             std::find(listed.begin(), listed.end(), table) == listed.end()) {
-            files.push_back(KvFileSpec::Text(*table));
+            files.push_back(KvNamedFile::Text(*table));
             listed.push_back(table);
         }
     }
@@ -77,17 +77,17 @@ HRESULT CKvBaseCOM::put_Files(BSTR files) {
     return Guarded([&] {
         const std::vector<std::string> names = KvParseArgs::SplitFields(utf8(files));
         // Every entry is checked before the first file is read.
-        std::vector<KvFileSpec> specs;
+        std::vector<KvNamedFile> named;
         for (const std::string& name : names) {
-            KvFileSpec spec = KvFileSpec::Parse(name);
-            KvInputFile::CheckPath(spec.path, "data file");
-            spec.path = resolveFile(spec.path);
-            specs.push_back(std::move(spec));
+            KvNamedFile file = KvNamedFile::Parse(name);
+            KvInputFile::CheckPath(file.path, "data file");
+            file.path = resolveFile(file.path);
+            named.push_back(std::move(file));
         }
         const std::size_t listed = m_files.size();
         try {
             for (std::size_t i = 0; i < names.size(); ++i) {
-                m_pool->Load(specs[i].path, specs[i].name);
+                m_pool->Load(named[i].path, named[i].name);
                 if (std::find(m_files.begin(), m_files.end(), names[i]) == m_files.end()) {
                     m_files.push_back(names[i]);
                 }

@@ -1,6 +1,6 @@
 // Data files named PATH or NAME=PATH: what a text gives, and the text that loads a table
 // again under its name.
-#include "host/pool/KvFileSpec.h"
+#include "host/pool/KvNamedFile.h"
 
 #include "host/base/KvError.h"
 #include "host/pool/CKvDataPoolClient.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(KvFileSpec, APlainNameBeforeTheFirstEqualsSignNamesTheTable) {
+TEST(KvNamedFile, APlainNameBeforeTheFirstEqualsSignNamesTheTable) {
     struct Case {
         const char* text;
         const char* name;
@@ -26,14 +26,14 @@ TEST(KvFileSpec, APlainNameBeforeTheFirstEqualsSignNamesTheTable) {
         {"/abs/a=b.csv", "", "/abs/a=b.csv"},
     };
     for (const Case& c : cases) {
-        const KvFileSpec spec = KvFileSpec::Parse(c.text);
-        EXPECT_EQ(spec.name, c.name) << c.text;
-        EXPECT_EQ(spec.path, c.path) << c.text;
+        const KvNamedFile file = KvNamedFile::Parse(c.text);
+        EXPECT_EQ(file.name, c.name) << c.text;
+        EXPECT_EQ(file.path, c.path) << c.text;
     }
-    EXPECT_THROW(KvFileSpec::Parse(std::string(300, 'n') + "=trips.csv"), KvError);
+    EXPECT_THROW(KvNamedFile::Parse(std::string(300, 'n') + "=trips.csv"), KvError);
 }
 
-TEST(KvFileSpec, ATablesTextLoadsItAgainUnderItsName) {
+TEST(KvNamedFile, ATablesTextLoadsItAgainUnderItsName) {
     struct Case {
         const char* name;
         const char* path;
@@ -52,9 +52,9 @@ TEST(KvFileSpec, ATablesTextLoadsItAgainUnderItsName) {
         loaded.name = c.name;
         loaded.path = c.path;
         const KvTable* table = pool.Adopt(std::move(loaded));
-        const std::string text = KvFileSpec::Text(*table);
+        const std::string text = KvNamedFile::Text(*table);
         EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(KvFileSpec::Parse(text).name, c.parsedName) << c.name;
+        EXPECT_EQ(KvNamedFile::Parse(text).name, c.parsedName) << c.name;
     }
 }
 

@@ -9,11 +9,11 @@
 
 class KvTable;
 
-class KvFileSpec {
+class KvNamedFile {
 public:
     // The name and path `text` gives; the name is empty for a plain path. Throws KvError
     // for a name CKvDataPoolClient::CheckTableName refuses.
-    static KvFileSpec Parse(std::string_view text);
+    static KvNamedFile Parse(std::string_view text);
     // The text that loads `table` again under its name: its path, NAME=PATH when the name
     // is not the file's own, or "./" before a relative path that would read as NAME=PATH. A
     // name that is not a plain name cannot be written; the path alone is given then.

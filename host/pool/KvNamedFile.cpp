@@ -1,4 +1,4 @@
-#include "host/pool/KvFileSpec.h"
+#include "host/pool/KvNamedFile.h"
 
 #include "host/pool/CKvDataPoolClient.h"
 #include "host/pool/KvTable.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-bool KvFileSpec::IsPlainName(std::string_view text) {
+bool KvNamedFile::IsPlainName(std::string_view text) {
     const auto letter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     };
@@ -17,17 +17,17 @@ bool KvFileSpec::IsPlainName(std::string_view text) {
            std::all_of(text.begin() + 1, text.end(), other);
 }
 
-KvFileSpec KvFileSpec::Parse(std::string_view text) {
+KvNamedFile KvNamedFile::Parse(std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || !IsPlainName(text.substr(0, equals))) {
         return {{}, std::string(text)};
     }
-    KvFileSpec spec{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
-    CKvDataPoolClient::CheckTableName(spec.name);
-    return spec;
+    KvNamedFile file{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+    CKvDataPoolClient::CheckTableName(file.name);
+    return file;
 }
 
-std::string KvFileSpec::Text(const KvTable& table) {
+std::string KvNamedFile::Text(const KvTable& table) {
     const std::string& path = table.Path();
     if (table.Name() != KvFileReader::TableName(path) && IsPlainName(table.Name())) {
         return table.Name() + "=" + path;
