@@ -17,25 +17,55 @@
 
 namespace {
 
-std::span<const int> valuesOf(const KvVariable& f, const int*) { return f.ISpan(); }
-std::span<const double> valuesOf(const KvVariable& f, const double*) { return f.FSpan(); }
-std::span<const KvCharStar> valuesOf(const KvVariable& f, const KvCharStar*) { return f.SSpan(); }
-std::span<const KvDate> valuesOf(const KvVariable& f, const KvDate*) { return f.DSpan(); }
+std::span<const int> valuesOf(const KvVariable& f, const int*) {
+    return f.ISpan();
+}
+std::span<const double> valuesOf(const KvVariable& f, const double*) {
+    return f.FSpan();
+}
+std::span<const KvCharStar> valuesOf(const KvVariable& f, const KvCharStar*) {
+    return f.SSpan();
+}
+std::span<const KvDate> valuesOf(const KvVariable& f, const KvDate*) {
+    return f.DSpan();
+}
 
-bool isMissing(int v) noexcept { return v == INT_MIN; }
-bool isMissing(double v) noexcept { return v == -DBL_MAX || std::isnan(v); }
-bool isMissing(KvCharStar v) noexcept { return v.IsNull(); }
-bool isMissing(KvDate v) noexcept { return v.IsMissing(); }
+bool isMissing(int v) noexcept {
+    return v == INT_MIN;
+}
+bool isMissing(double v) noexcept {
+    return v == -DBL_MAX || std::isnan(v);
+}
+bool isMissing(KvCharStar v) noexcept {
+    return v.IsNull();
+}
+bool isMissing(KvDate v) noexcept {
+    return v.IsMissing();
+}
 
 // Hash keys that are equal exactly when the ordered map takes two values as one.
-std::int64_t keyOf(int v) noexcept { return v; }
-std::uint64_t keyOf(double v) noexcept { return std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v); }
-std::string_view keyOf(KvCharStar v) noexcept { return v.View(); }
-std::int64_t keyOf(KvDate v) noexcept { return v.DayNumber(); }
+std::int64_t keyOf(int v) noexcept {
+    return v;
+}
+std::uint64_t keyOf(double v) noexcept {
+    return std::bit_cast<std::uint64_t>(v == 0.0 ? 0.0 : v);
+}
+std::string_view keyOf(KvCharStar v) noexcept {
+    return v.View();
+}
+std::int64_t keyOf(KvDate v) noexcept {
+    return v.DayNumber();
+}
 
-double numberOf(int v) noexcept { return v; }
-double numberOf(double v) noexcept { return v; }
-double numberOf(KvDate v) noexcept { return v.DayNumber(); }
+double numberOf(int v) noexcept {
+    return v;
+}
+double numberOf(double v) noexcept {
+    return v;
+}
+double numberOf(KvDate v) noexcept {
+    return v.DayNumber();
+}
 
 template <typename T>
 T missingValue() {
@@ -48,8 +78,12 @@ T missingValue() {
     }
 }
 
-std::string binText(double value, const int*) { return ftoa(value, 7); }
-std::string binText(double value, const double*) { return ftoa(value, 7); }
+std::string binText(double value, const int*) {
+    return ftoa(value, 7);
+}
+std::string binText(double value, const double*) {
+    return ftoa(value, 7);
+}
 std::string binText(double value, const KvDate*) {
     return KvDate(static_cast<int>(std::floor(value))).ToIso();
 }
@@ -102,8 +136,7 @@ void KvAggregation<T>::BuildIndex() {
         int* codes = MutableCodes(static_cast<int>(g)).data();
         for (std::size_t i = 0; i < values.size(); ++i) {
             const T& v = values[i];
-            const int category =
-                isMissing(v) ? (offset == 1 ? 0 : kDefaultIndex) : ranks.find(keyOf(v))->second;
+            const int category = isMissing(v) ? (offset == 1 ? 0 : kDefaultIndex) : ranks[keyOf(v)];
             codes[i] = category;
             if (category >= 0 && firstCase[static_cast<std::size_t>(category)] < 0) {
                 firstCase[static_cast<std::size_t>(category)] = static_cast<int>(i);
@@ -120,8 +153,8 @@ void KvAggregation<T>::labelCategories(const std::vector<int>& firstCase,
     for (std::size_t k = 0; k < firstCase.size(); ++k) {
         const KvVariable* field = GroupFields()[static_cast<std::size_t>(firstField[k])];
         const KvCharStar text = field->SSpan()[static_cast<std::size_t>(firstCase[k])];
-        MutableGroup(static_cast<int>(k)).SetLabel(text.IsNull() ? MissingText()
-                                                                 : std::string(text.View()));
+        MutableGroup(static_cast<int>(k))
+            .SetLabel(text.IsNull() ? MissingText() : std::string(text.View()));
     }
 }
 

@@ -73,9 +73,13 @@ void KvAggregationBase::ChangeWeightData(std::vector<const KvVariable*> fields) 
     weightFields_ = std::move(fields);
 }
 
-void KvAggregationBase::ChangeAverageData(const KvVariable* field) { averageField_ = field; }
+void KvAggregationBase::ChangeAverageData(const KvVariable* field) {
+    averageField_ = field;
+}
 
-void KvAggregationBase::ChangeStdDevData(const KvVariable* field) { stdDevField_ = field; }
+void KvAggregationBase::ChangeStdDevData(const KvVariable* field) {
+    stdDevField_ = field;
+}
 
 void KvAggregationBase::ResetCategories(int count) {
     groups_.assign(static_cast<std::size_t>(count), KvAGroup());
@@ -90,8 +94,8 @@ void KvAggregationBase::ComputeAggregations(bool binned, int bins) {
     } else {
         BuildIndex();
     }
-    statistics_ = static_cast<int>(groupFields_.size()) *
-                  std::max(static_cast<int>(weightFields_.size()), 1);
+    statistics_ =
+        static_cast<int>(groupFields_.size()) * std::max(static_cast<int>(weightFields_.size()), 1);
     for (int k = 0; k < Categories(); ++k) {
         KvAGroup& group = groups_[static_cast<std::size_t>(k)];
         group.SetIndex(k);
@@ -122,8 +126,8 @@ void KvAggregationBase::computeStatistics() {
         base.codes = codes_[g].data();
         for (int w = 0; w < std::max(weights, 1); ++w) {
             KvAggShare share = base;
-            share.values = weights > 0 ? weightFields_[static_cast<std::size_t>(w)]->FSpan().data()
-                                       : nullptr;
+            share.values =
+                weights > 0 ? weightFields_[static_cast<std::size_t>(w)]->FSpan().data() : nullptr;
             share.column = weights > 0 ? weights * static_cast<int>(g) + w : static_cast<int>(g);
             // The integer and floating sums are per case, not per statistic column.
             if (g == 0 && w == 0) {

@@ -4,10 +4,9 @@
 #include "host/pool/KvTable.h"
 #include "tests/host/pool/LoadedColumns.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <climits>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 
@@ -17,16 +16,17 @@ constexpr int kCases = 50021; // above the threading threshold, no multiple of T
 
 KvLoadedTable randomTable(unsigned seed) {
     std::mt19937 random(seed);
+    auto draw = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
     std::vector<int> category(kCases);
     std::vector<double> weight(kCases);
     std::vector<int> average(kCases);
     for (int i = 0; i < kCases; ++i) {
         category[static_cast<std::size_t>(i)] =
-            random() % 13 == 0 ? INT_MIN : static_cast<int>(random() % 40) - 7;
-        const unsigned w = random() % 10;
+            draw(13) == 0 ? INT_MIN : static_cast<int>(draw(40)) - 7;
+        const unsigned w = draw(10);
         weight[static_cast<std::size_t>(i)] =
             w == 0 ? 0.0 : (w == 1 ? -DBL_MAX : static_cast<double>(w % 5) - 1.5);
-        average[static_cast<std::size_t>(i)] = random() % 9 == 0 ? INT_MIN : static_cast<int>(w);
+        average[static_cast<std::size_t>(i)] = draw(9) == 0 ? INT_MIN : static_cast<int>(w);
     }
     KvLoadedTable t;
     t.name = "random";
@@ -49,8 +49,7 @@ Reference reference(const KvTable& table, bool showMissing) {
     const auto weights = table.FindField("weight")->FSpan();
     const auto high = table.HighSpan();
     for (std::size_t i = 0; i < categories.size(); ++i) {
-        if (high[i] == 0 || (categories[i] == INT_MIN && !showMissing) ||
-            weights[i] == -DBL_MAX) {
+        if (high[i] == 0 || (categories[i] == INT_MIN && !showMissing) || weights[i] == -DBL_MAX) {
             continue;
         }
         for (int s = 0; s < (high[i] >= 2 ? 2 : 1); ++s) {
