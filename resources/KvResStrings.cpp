@@ -338,6 +338,7 @@ constexpr KvResString kStrings[] = {
     {8652, "%1% Larger Points"},
     {8653, "%1% Smaller Points"},
     {8680, "A time table needs a table and two fields"},
+    {8700, "A display order must list each of the %1% categories exactly once"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},

@@ -212,6 +212,7 @@ constexpr Literal kLiterals[] = {
     {8552, "?The file \"%1%\" is refused: it leads through a symbolic link to nothing"},
     {8560, "?\u2026 %1% more"},
     {8680, "?A time table needs a table and two fields"},
+    {8700, "?A display order must list each of the %1% categories exactly once"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},

@@ -1,0 +1,31 @@
+// The categories of one axis over the values of its group fields: int, double, KvCharStar
+// or KvDate. The index step numbers the distinct values in ascending order; the binning step
+// (numeric axes) makes equal-width bins from the lowest to the highest value instead.
+#pragma once
+
+#include "containers/KvMap.h"
+#include "host/aggregate/KvAggregationBase.h"
+
+#include <vector>
+
+template <typename T>
+class KvAggregation : public KvAggregationBase {
+public:
+    explicit KvAggregation(const KvTable& table)
+        : KvAggregationBase(table), index_(kDefaultIndex) {}
+
+    // The category of `value` after the index step, or kDefaultIndex.
+    int IndexOf(const T& value) const;
+    // The category values in index order (empty after the binning step).
+    const std::vector<T>& CategoryValues() const noexcept { return values_; }
+
+protected:
+    void BuildIndex() override;
+    void BuildBins(int bins) override;
+
+private:
+    void labelCategories(const std::vector<int>& firstCase, const std::vector<int>& firstField);
+
+    KvMap<T, int> index_;
+    std::vector<T> values_;
+};
