@@ -32,6 +32,7 @@ run: configure
 	$(ORREL) run examples/colored.js out
 	$(ORREL) run examples/scatter.js out
 	$(ORREL) run examples/timetable.js out
+	$(ORREL) run examples/tessera.js out
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

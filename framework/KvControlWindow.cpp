@@ -1,5 +1,7 @@
 #include "framework/KvControlWindow.h"
 
+#include "host/view/KvBaseView.h"
+
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 
@@ -73,7 +75,7 @@ bool KvControlWindow::route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT KvControlWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     bool handled = route(hwnd, message, wParam, lParam, result);
-    if (!handled && message <= WM_USER) {
+    if (!handled && (message <= WM_USER || message == KvBaseView::kViewMessage)) {
         handled = control_.OnMsg(message, wParam, lParam, result);
     }
     return handled ? result : DefWindowProc(hwnd, message, wParam, lParam);

@@ -48,6 +48,7 @@ void KvViewPainter::Draw(CKvBaseCOM& control, KvWindow& target) {
     const int height = target.Height();
     const bool progressive = view->IsProgressive();
     KvViewColors::Scope colors(control.Colors());
+    view->CompleteWork();
     view->SetProgressive(false);
     view->BeginDraw(*canvas);
     struct Restore {

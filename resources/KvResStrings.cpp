@@ -339,6 +339,15 @@ constexpr KvResString kStrings[] = {
     {8653, "%1% Smaller Points"},
     {8680, "A time table needs a table and two fields"},
     {8700, "A display order must list each of the %1% categories exactly once"},
+    {8701, "No WeightBy allowed for this form of Tessera"},
+    {8702, "Color by Weight"},
+    {8703, "Table : %1%.%2% vs %3%"},
+    {8704, "A Tessera on data table \"%1%\" showing 2-way interactions of \"%2%\" and \"%3%\":\nX axis is:\tValue in \"%4%\"\nY axis is:\tvalue in \"%5%\"\nColored by:\t\t%6%\n"},
+    {8705, "A Tessera on data table \"%1%\" showing objects in \"%2%\"\n"},
+    {8706, "and statistic fields: "},
+    {8707, " \"%1%\""},
+    {8708, "An order is 0 (by label), 1 (by size), 4 (original) or 5 (cluster), not %1%"},
+    {8709, "Must be exactly 1 WeightBy field name"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},

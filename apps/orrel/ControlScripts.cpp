@@ -2,9 +2,12 @@
 
 #include "apps/orrel/ControlFactory.h"
 #include "framework/KvViewPainter.h"
+#include "host/draw/KvViewColors.h"
+#include "host/view/KvBaseView.h"
 #include "platform/atl/CComObject.h"
 #include "platform/typelib/OrrelGuids.h"
 #include "scatter/CScatter.h"
+#include "tessera/CTable.h"
 #include "timetable/CKvTimeTable.h"
 
 #include <memory>
@@ -40,6 +43,15 @@ ScriptControl makeControl(const std::string& what, int width, int height) {
             KvViewPainter::Draw(*held->control, target);
         }
     };
+    control.indicate = [held](int x, int y) {
+        KvBaseView* view = held->control ? held->control->View() : nullptr;
+        if (view == nullptr) {
+            return std::vector<std::string>{};
+        }
+        KvViewColors::Scope colors(held->control->Colors());
+        view->CompleteWork();
+        return view->IndicateAt(x, y);
+    };
     control.close = [held] {
         if (held->control) {
             held->control->DestroyControlWindow();
@@ -59,7 +71,12 @@ ScriptControl MakeTimeTable(int width, int height) {
     return makeControl<CKvTimeTable>("time table", width, height);
 }
 
+ScriptControl MakeTessera(int width, int height) {
+    return makeControl<CTable>("Tessera", width, height);
+}
+
 void RegisterControls() {
     ControlFactory::Instance().Register(kProgIdScatterPlotCurrent, MakeScatterPlot);
     ControlFactory::Instance().Register(kProgIdTimeTableCurrent, MakeTimeTable);
+    ControlFactory::Instance().Register(kProgIdTesseraCurrent, MakeTessera);
 }

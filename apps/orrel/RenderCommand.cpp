@@ -25,6 +25,7 @@ namespace {
 const std::map<std::string, std::string> kControls = {
     {"scatter", "KvLibrary.KvScatterPlot"},
     {"timetable", "KvLibrary.KvTimeTable"},
+    {"tessera", "KvLibrary.KvTessera"},
 };
 
 // A data file to load and the name of its table (empty: after the file).
@@ -93,7 +94,7 @@ Request Parse(const std::vector<std::string>& args) {
             request.files.push_back(DataFileOf(value));
         } else if (option == "--control") {
             if (kControls.count(value) == 0) {
-                throw UsageError("unknown control '" + value + "' (known: scatter, timetable)");
+                throw UsageError("unknown control '" + value + "' (known: scatter, timetable, tessera)");
             }
             request.control = kControls.at(value);
         } else if (option == "--set") {

@@ -8,6 +8,8 @@
 #include "platform/win/WinDefs.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 struct ScriptControl {
     // The control's IDispatch (one reference held here).
@@ -18,6 +20,9 @@ struct ScriptControl {
     // Draws the control's view on a window of any size, for pictures in every format. A
     // control without one is pictured from its window's surface, as PNG only.
     KvPicture::DrawFunction draw;
+    // Points the control's view at client (x, y) as a hover does and answers the lines of
+    // the detail it then shows (none when nothing lies there, or there is no view).
+    std::function<std::vector<std::string>(int x, int y)> indicate;
     // Lets go of the control and its window; run once, when the script ends.
     std::function<void()> close;
 };

@@ -137,6 +137,7 @@ void ScriptHost::InstallGlobals() {
     Function(ctx_, "mouse", JsNative<&ScriptHost::Mouse>, 6);
     Function(ctx_, "key", JsNative<&ScriptHost::Key>, 3);
     Function(ctx_, "menu", JsNative<&ScriptHost::Menu>, 3);
+    Function(ctx_, "indicate", JsNative<&ScriptHost::Indicate>, 3);
     Function(ctx_, "menuItem", JsNative<&ScriptHost::MenuItem>, 2);
     Function(ctx_, "save", JsNative<&ScriptHost::Save>, 2);
     Function(ctx_, "restore", JsNative<&ScriptHost::Restore>, 2);
@@ -308,6 +309,20 @@ duk_ret_t ScriptHost::Menu(duk_context* ctx) {
     const auto entries = host.driver_.Menu(control, JsArgInt(ctx, 1, "Orrel.menu: x"),
                                            JsArgInt(ctx, 2, "Orrel.menu: y"));
     PushMenu(ctx, entries);
+    return 1;
+}
+
+duk_ret_t ScriptHost::Indicate(duk_context* ctx) {
+    const ScriptControl& control = Of(ctx).bridge_->ControlAt(0, "Orrel.indicate: control");
+    const int x = JsArgInt(ctx, 1, "Orrel.indicate: x");
+    const int y = JsArgInt(ctx, 2, "Orrel.indicate: y");
+    const std::vector<std::string> lines =
+        control.indicate ? control.indicate(x, y) : std::vector<std::string>{};
+    duk_push_array(ctx);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        JsPushText(ctx, lines[i]);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+    }
     return 1;
 }
 

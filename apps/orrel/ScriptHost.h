@@ -10,6 +10,7 @@
 //   Orrel.savePicture(ctl, path)       .png, .svg or .pdf
 //   Orrel.mouse(ctl, action, x, y[, modifiers]), Orrel.key(ctl, key[, modifiers])
 //   Orrel.menu(ctl, x, y), Orrel.menuItem(ctl, id)
+//   Orrel.indicate(ctl, x, y): the lines of the detail the view shows for client (x, y)
 //   Orrel.save(ctl, path), Orrel.restore(ctl, path)   .bag, .stream or .stg
 //   Orrel.table(name)                  the pool's table (JsTable)
 // The exit status is 0 when the script ends, 1 after an uncaught exception (reported on
@@ -65,6 +66,7 @@ private:
     static duk_ret_t Key(duk_context* ctx);
     static duk_ret_t Menu(duk_context* ctx);
     static duk_ret_t MenuItem(duk_context* ctx);
+    static duk_ret_t Indicate(duk_context* ctx);
     static duk_ret_t Save(duk_context* ctx);
     static duk_ret_t Restore(duk_context* ctx);
     static duk_ret_t Table(duk_context* ctx);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     R"(Usage: orrel [--help | --version | typelib [--widl] | run SCRIPT.js [ARGUMENT...]
-             | render [--load [NAME=]FILE]... --control scatter|timetable [--set NAME=VALUE]...
+             | render [--load [NAME=]FILE]... --control scatter|timetable|tessera [--set NAME=VALUE]...
                       [--size WxH] -o OUT.png|.svg|.pdf]
 
 Orrel draws linked, interactive views of tabular data: a scatter plot, a time table
@@ -31,7 +31,8 @@ Commands:
   run          run a script that drives the controls by name (see the README); exits 0
                when it ends, 1 after an uncaught exception, 2 when it cannot be read
   render       load data files, make a control (scatter: the Scatter Plot, timetable:
-               the Time Table), put each NAME=VALUE on it by property name, and write
+               the Time Table, tessera: the Tessera cross-tabulation), put each
+               NAME=VALUE on it by property name, and write
                its picture of WxH pixels (default 640x480) as .png, .svg or .pdf; exits
                0 when written, 1 with the reason on standard error when a step fails, 2
                on a usage error

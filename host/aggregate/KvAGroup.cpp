@@ -6,6 +6,13 @@ void KvAGroup::NumStatistics(int m) {
     columns_.assign(static_cast<std::size_t>(std::max(m, 0)), Column{});
 }
 
+void KvAGroup::Reset(int m) {
+    NumStatistics(m);
+    intSum_[0] = intSum_[1] = 0.0;
+    floatSum_[0] = floatSum_[1] = 0.0;
+    total_[0] = total_[1] = 0.0;
+}
+
 void KvAGroup::MakeCounts() noexcept {
     for (int s = 0; s < 2; ++s) {
         total_[s] = 0.0;

@@ -16,6 +16,8 @@ public:
 
     // Sizes the group for `m` statistic columns, all empty.
     void NumStatistics(int m);
+    // Empties the group for `m` statistic columns, keeping its label.
+    void Reset(int m);
     int Statistics() const noexcept { return static_cast<int>(columns_.size()); }
 
     void AddItem(int statistic, double value, int selected) noexcept {

@@ -145,6 +145,7 @@ void KvAggregation<T>::BuildIndex() {
         }
     }
     labelCategories(firstCase, firstField);
+    SetFirstCases(std::move(firstCase));
 }
 
 template <typename T>

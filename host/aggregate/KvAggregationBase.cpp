@@ -83,6 +83,7 @@ void KvAggregationBase::ChangeStdDevData(const KvVariable* field) {
 
 void KvAggregationBase::ResetCategories(int count) {
     groups_.assign(static_cast<std::size_t>(count), KvAGroup());
+    firstCases_.assign(static_cast<std::size_t>(count), -1);
     codes_.assign(groupFields_.size(),
                   std::vector<int>(static_cast<std::size_t>(table_.Length()), kDefaultIndex));
 }
@@ -94,19 +95,23 @@ void KvAggregationBase::ComputeAggregations(bool binned, int bins) {
     } else {
         BuildIndex();
     }
+    ComputeStatistics();
+    makeIdentityOrder();
+}
+
+void KvAggregationBase::ComputeStatistics() {
     statistics_ =
         static_cast<int>(groupFields_.size()) * std::max(static_cast<int>(weightFields_.size()), 1);
     for (int k = 0; k < Categories(); ++k) {
         KvAGroup& group = groups_[static_cast<std::size_t>(k)];
+        group.Reset(statistics_);
         group.SetIndex(k);
         group.SetAggOp(aggOp_);
-        group.NumStatistics(statistics_);
     }
     computeStatistics();
     for (KvAGroup& group : groups_) {
         group.MakeCounts();
     }
-    makeIdentityOrder();
 }
 
 std::vector<KvAGroup> KvAggregationBase::freshGroups() const {
@@ -189,8 +194,16 @@ void KvAggregationBase::ThisOrder(int primary, int secondary, bool descending) {
             return ga.Label().compare(gb.Label());
         case kBySize:
             return (gb.Total(false) > ga.Total(false)) - (gb.Total(false) < ga.Total(false));
-        default:
-            return (a > b) - (a < b);
+        default: {
+            // A category without a case of its own (a bin) keeps its place after the others.
+            const auto first = [this](int k) {
+                const int c = firstCases_.empty() ? -1 : firstCases_[static_cast<std::size_t>(k)];
+                return c < 0 ? INT_MAX : c;
+            };
+            const int fa = first(a);
+            const int fb = first(b);
+            return fa != fb ? (fa > fb) - (fa < fb) : (a > b) - (a < b);
+        }
         }
     };
     std::vector<int> order(groups_.size());

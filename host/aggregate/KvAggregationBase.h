@@ -41,8 +41,11 @@ public:
     void SetMissingText(std::string text) { missingText_ = std::move(text); }
 
     // Rebuilds the categories (as `bins` bins of a numeric axis when `binned`) and their
-    // statistics.
+    // statistics; the display order starts as the categories' own.
     void ComputeAggregations(bool binned, int bins = 1);
+    // Counts the cases into the categories again, keeping the categories and the display
+    // order: what a change of the selection or the weights needs, the values being the same.
+    void ComputeStatistics();
 
     int Categories() const noexcept { return static_cast<int>(groups_.size()); }
     const KvAGroup& Group(int category) const noexcept {
@@ -59,7 +62,8 @@ public:
     const std::vector<int>& DisplayPosition() const noexcept { return position_; }
     const std::vector<int>& DisplayOrder() const noexcept { return order_; }
     // Orders the categories by name (label), size (total over all cases, largest first) or
-    // in data order, the secondary ordering breaking ties; `descending` reverses.
+    // in data order (the order of their first cases), the secondary ordering breaking ties;
+    // `descending` reverses.
     void ThisOrder(int primary, int secondary, bool descending);
     // Shows category order[p] at position p; `order` must list every category once.
     void ThisOrder(const std::vector<int>& order, bool descending);
@@ -77,6 +81,8 @@ protected:
     const std::string& MissingText() const noexcept { return missingText_; }
     // Starts `count` categories with empty groups, each case coded kDefaultIndex.
     void ResetCategories(int count);
+    // The first case of each category (or -1), for the order in data order.
+    void SetFirstCases(std::vector<int> firstCases) { firstCases_ = std::move(firstCases); }
     KvAGroup& MutableGroup(int category) noexcept {
         return groups_[static_cast<std::size_t>(category)];
     }
@@ -98,6 +104,7 @@ private:
     int statistics_ = 0;
     std::vector<std::vector<int>> codes_;
     std::vector<KvAGroup> groups_;
+    std::vector<int> firstCases_;
     std::vector<int> order_;
     std::vector<int> position_;
     KvThreader threader_;

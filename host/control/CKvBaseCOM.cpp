@@ -408,11 +408,14 @@ bool CKvBaseCOM::OnUser(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CKvBaseCOM::OnMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (m_view == nullptr || message > WM_USER) {
+    if (m_view == nullptr || (message > WM_USER && message != KvBaseView::kViewMessage)) {
         return false;
     }
     KvViewColors::Scope colors(m_colors);
     result = 0;
+    if (message == KvBaseView::kViewMessage) {
+        return m_view->ViewMessage(wParam, lParam);
+    }
     return m_view->HandleMessage(message, wParam, lParam);
 }
 

@@ -35,6 +35,7 @@ HRESULT CKvBaseCOM::get_Picture(IDispatch** picture) {
         KvImage image;
         {
             KvViewColors::Scope colors(m_colors);
+            view.CompleteWork();
             image = KvPicture::Render(view, width, height, [&](KvWindow&) {
                 view.Layout();
                 view.DrawView(RECT{0, 0, width, height});

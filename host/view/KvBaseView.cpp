@@ -488,6 +488,26 @@ bool KvBaseView::Indicate(int x, int y) {
     return row >= 0;
 }
 
+std::vector<std::string> KvBaseView::IndicateAt(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    if (!Indicate(x, y)) {
+        ClearIndication();
+    }
+    return detail_;
+}
+
+void KvBaseView::SetDetail(std::vector<std::string> lines) {
+    detail_ = std::move(lines);
+    ExposeOverlay();
+}
+
+bool KvBaseView::ViewMessage(WPARAM, LPARAM) {
+    return false;
+}
+
+void KvBaseView::CompleteWork() {}
+
 bool KvBaseView::Locate(int, int) {
     return false;
 }
@@ -527,14 +547,20 @@ void KvBaseView::clickSelect(int x, int y, int op) {
         return;
     }
     std::vector<unsigned char> inside(static_cast<std::size_t>(table_->Length()));
-    const int row = ItemAt(x, y, nullptr, nullptr);
-    if (row >= 0 && row < table_->Length()) {
-        inside[static_cast<std::size_t>(row)] = 1;
-    } else if (op != KvModifyTable::Replace) {
+    MarkAt(x, y, inside);
+    if (op != KvModifyTable::Replace &&
+        std::find(inside.begin(), inside.end(), 1) == inside.end()) {
         return; // a click on nothing only clears a replacing selection
     }
     KvTransaction transaction(Text(9021, "?Select").c_str());
     KvModifyTable(*table_).ApplySelection(inside, op);
+}
+
+void KvBaseView::MarkAt(int x, int y, std::span<unsigned char> inside) {
+    const int row = ItemAt(x, y, nullptr, nullptr);
+    if (row >= 0 && static_cast<std::size_t>(row) < inside.size()) {
+        inside[static_cast<std::size_t>(row)] = 1;
+    }
 }
 
 // ---- Zoom and pan ----

@@ -30,6 +30,7 @@
 #include "host/view/KvTicks.h"
 #include "host/view/KvTransform.h"
 #include "host/view/KvZoomable.h"
+#include "platform/win/WinMessages.h"
 
 #include <array>
 #include <cmath>
@@ -193,6 +194,11 @@ public:
     // missing value shown as MissingText().
     virtual std::vector<std::string> DetailLines(int row);
     void ClearIndication();
+    // Points the view at (x, y) as a hover does, and answers the lines of the detail it then
+    // shows (none when nothing lies there).
+    std::vector<std::string> IndicateAt(int x, int y);
+    // The lines of the detail shown.
+    const std::vector<std::string>& Detail() const noexcept { return detail_; }
 
     // The text shown for a missing value: the control's label, else resource 9020.
     std::string MissingText() const;
@@ -220,6 +226,8 @@ public:
     // as one change inside a transaction that can be undone (a gesture's step, when one is
     // under way).
     void DoSelect(const KvSelector& selector, int op);
+    // Marks in `inside` what a click at (x, y) selects: by default the row drawn there.
+    virtual void MarkAt(int x, int y, std::span<unsigned char> inside);
     // The selector of the gesture under way, or null.
     const KvSelector* ActiveSelector() const noexcept { return selector_ ? &*selector_ : nullptr; }
 
@@ -283,9 +291,22 @@ public:
     // The picture of the view last copied with CmdCopyPicture.
     static const KvImage& CopiedPicture();
 
+    // ---- Work of other threads ----
+
+    // The message a view's worker posts to the view's window when its work is done; it
+    // reaches ViewMessage on the window's thread.
+    static constexpr UINT kViewMessage = WM_USER + 0x101;
+    // Takes a worker's message; false when it is not the view's.
+    virtual bool ViewMessage(WPARAM wParam, LPARAM lParam);
+    // Waits for the view's work under way and takes its results, so that a picture shows
+    // the finished view.
+    virtual void CompleteWork();
+
 protected:
     // The text of a numbered resource, else the fallback.
     static std::string Text(int id, const char* fallback);
+    // Shows `lines` as the detail (a view whose items are not rows).
+    void SetDetail(std::vector<std::string> lines);
 
 private:
     enum class Gesture { None, Pending, Selecting, Panning, ViewOwned };

@@ -1,0 +1,372 @@
+#include "tessera/CTable.h"
+
+#include "framework/KvBVWrapper.h"
+#include "framework/KvErrorGuard.h"
+#include "host/base/KvDate.h"
+#include "host/base/KvError.h"
+#include "host/text/KvFormat.h"
+#include "host/text/KvParseArgs.h"
+#include "host/text/KvReportException.h"
+#include "host/text/KvResourceLibrary.h"
+#include "platform/typelib/OrrelLib.h"
+#include "tessera/KvTable.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr DISPID kThreeD = 284;
+constexpr DISPID kWeightBy = 7;
+constexpr DISPID kCalcOption = 330;
+constexpr DISPID kModifyWeightName = 331;
+constexpr DISPID kDisplayMethod = 1003;
+
+// (view code, interface value) of the orders.
+constexpr std::array<std::pair<int, LONG>, 4> kOrders{
+    {{0, 0}, {1, 1}, {2, 5}, {3, 4}}};
+
+template <class X, class Y>
+KvBaseView* makeView(const std::string& title, HWND window,
+                     const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
+    return new KvBVWrapper<tessera::KvTable<X, Y>, CTable>(KvCharStar(title.c_str()), window,
+                                                           fields, control, 0);
+}
+
+template <class X>
+KvBaseView* makeViewOver(int yType, const std::string& title, HWND window,
+                         const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
+    switch (yType) {
+    case KvDatatypeInteger:
+        return makeView<X, int>(title, window, fields, control);
+    case KvDatatypeReal:
+        return makeView<X, double>(title, window, fields, control);
+    case KvDatatypeString:
+        return makeView<X, KvCharStar>(title, window, fields, control);
+    case KvDatatypeDate:
+        return makeView<X, KvDate>(title, window, fields, control);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// The view parameters and the slot that properties reach by DISPID.
+const KvParamMapEntry CTable::kParamMap[] = {
+    {"Show Unselected", 57, KvParamRule::Toggle()},
+    {"Row Order", 1001, KvParamRule::Int(0, 3)},
+    {"Column Order", 1002, KvParamRule::Int(0, 3)},
+    {"Display as", 1003, KvParamRule::Choice(5)},
+    {"Show Grid", 1004, KvParamRule::Toggle()},
+    {"WeightBy", 7, KvParamRule::Slot(KvDatatypeReal | KvDatatypeInteger)},
+    {"Pool Weights", 306, KvParamRule::Int(0, 2)},
+    {"CalcOption", 330, KvParamRule::Int(0, 4)},
+    {"ModifyWeightName", 331, KvParamRule::Int(-32768, 32767)},
+    {nullptr, 0},
+};
+
+CTable::CTable() : CKvBaseCOMT<CTable>(m_hWnd) {
+    SetControlSettings(kParamMap, 15, {2, 0, 1, 99}, 187, "?Tessera", 193);
+}
+
+// ---- Control contract ----
+
+HRESULT CTable::fail(HRESULT hr, int textId, std::string_view fallback) {
+    return KvReportError(*ControlClsid(), *ControlIid(), hr, KvResourceText(textId, fallback));
+}
+
+HRESULT CTable::ManufactureView() {
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        const std::size_t names = BoundNames().size();
+        if (names < 3 || !HasBoundName(0)) {
+            return fail(E_INVALIDARG, 203, "?A Tessera needs a table and at least two fields");
+        }
+        const std::string table = BoundName(0);
+        std::vector<KvRef<KvVariable>> fields;
+        for (std::size_t i = 1; i < names; ++i) {
+            KvRef<KvVariable> field =
+                HasBoundName(i) ? DataPool().FindField(table, BoundName(i), 0, false) : nullptr;
+            if (!field || (!fields.empty() && field->Table() != fields.back()->Table())) {
+                return fail(E_INVALIDARG, 159, "?The fields must exist and belong to one table");
+            }
+            fields.push_back(std::move(field));
+        }
+        int yType = fields[1]->Type();
+        if (fields.size() == 2) {
+            if (fields[0]->Type() == KvDatatypeReal || yType == KvDatatypeReal) {
+                return fail(E_INVALIDARG, 202, "?Numeric type not acceptable");
+            }
+        } else {
+            for (std::size_t i = 1; i < fields.size(); ++i) {
+                if (fields[i]->Type() == KvDatatypeString) {
+                    return fail(E_INVALIDARG, 601, "?Y fields must have numeric type");
+                }
+                if (fields[i]->Type() == KvDatatypeReal) {
+                    yType = KvDatatypeReal;
+                }
+            }
+        }
+        const std::string title = KvResourceText(602, "?Tessera");
+        KvBaseView* view = nullptr;
+        switch (fields[0]->Type()) {
+        case KvDatatypeInteger:
+            view = makeViewOver<int>(yType, title, Window(), fields, this);
+            break;
+        case KvDatatypeString:
+            view = makeViewOver<KvCharStar>(yType, title, Window(), fields, this);
+            break;
+        case KvDatatypeDate:
+            view = makeViewOver<KvDate>(yType, title, Window(), fields, this);
+            break;
+        default:
+            break;
+        }
+        if (view == nullptr) {
+            return E_FAIL;
+        }
+        SetView(view);
+        return S_OK;
+    });
+}
+
+HRESULT CTable::ShowPropertyPages() {
+    return ShowPropertyFrame();
+}
+
+void CTable::DescribeView(std::string& title, std::string& usage) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < BoundNames().size(); ++i) {
+        names.push_back(BoundName(i));
+    }
+    const auto name = [&names](std::size_t i) { return i < names.size() ? names[i] : std::string(); };
+    title = KvPrintF(KvResourceText(8703, "?Table : %1%.%2% vs %3%"), {name(0), name(1), name(2)});
+    if (names.size() <= 3) {
+        CComBSTR colorBy;
+        get_ColorBy(&colorBy);
+        std::string coloured = colorBy.ToUtf8();
+        if (coloured.empty()) {
+            coloured = KvResourceText(5003, "?None");
+        }
+        usage = KvPrintF(
+            KvResourceText(8704, "?A Tessera on data table \"%1%\" showing 2-way interactions of "
+                                 "\"%2%\" and \"%3%\":\nX axis is:\tValue in \"%4%\"\nY axis "
+                                 "is:\tvalue in \"%5%\"\nColored by:\t\t%6%\n"),
+            {name(0), name(1), name(2), name(1), name(2), coloured});
+        return;
+    }
+    usage = KvPrintF(KvResourceText(8705, "?A Tessera on data table \"%1%\" showing objects in "
+                                          "\"%2%\"\n"),
+                     {name(0), name(1)}) +
+            KvResourceText(8706, "?and statistic fields: ");
+    for (std::size_t i = 2; i < names.size(); ++i) {
+        usage += KvPrintF(KvResourceText(8707, "? \"%1%\""), {names[i]});
+    }
+}
+
+HRESULT CTable::VuGetFieldXorY(LONG table, LONG field, LONG* xy) {
+    if (xy == nullptr) {
+        return E_POINTER;
+    }
+    *xy = table == 0 && field == 0 ? 0 : 1;
+    return S_OK;
+}
+
+bool CTable::InitialParameter(const char* name, KvVal& value) {
+    const std::string_view n(name);
+    if (n == "Show Unselected") {
+        value = KvVal(1);
+    } else if (n == "Show Grid" || n == "Display as" || n == "Pool Weights" ||
+               n == "CalcOption" || n == "ModifyWeightName") {
+        value = KvVal(0);
+    } else if (n == "Row Order" || n == "Column Order") {
+        value = KvVal(3);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- Members ----
+
+HRESULT CTable::getBool(DISPID dispid, VARIANT_BOOL* on) {
+    if (on == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(dispid, &value);
+    if (SUCCEEDED(hr)) {
+        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return hr;
+}
+
+// Only VARIANT_TRUE turns an option on; any other value, 1 included, turns it off.
+HRESULT CTable::putBool(DISPID dispid, VARIANT_BOOL on) {
+    return PutProp(dispid, SHORT(on == VARIANT_TRUE ? 1 : 0));
+}
+
+bool CTable::OrderToInterface(int view, LONG& order) noexcept {
+    for (const auto& [v, i] : kOrders) {
+        if (v == view) {
+            order = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTable::OrderToView(LONG order, int& view) noexcept {
+    for (const auto& [v, i] : kOrders) {
+        if (i == order) {
+            view = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+HRESULT CTable::getOrder(DISPID dispid, LONG* order) {
+    if (order == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(dispid, &value);
+    if (SUCCEEDED(hr) && !OrderToInterface(value, *order)) {
+        *order = value;
+    }
+    return hr;
+}
+
+HRESULT CTable::putOrder(DISPID dispid, LONG order) {
+    int view = 0;
+    if (!OrderToView(order, view)) {
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             KvPrintF(KvResourceText(8708, "?An order is 0 (by label), 1 (by "
+                                                           "size), 4 (original) or 5 (cluster), "
+                                                           "not %1%"),
+                                      {KvVal(static_cast<int>(order))}));
+    }
+    return PutProp(dispid, SHORT(view));
+}
+
+HRESULT CTable::get_DisplayMethod(LONG* method) {
+    if (method == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(kDisplayMethod, &value);
+    if (SUCCEEDED(hr)) {
+        *method = value;
+    }
+    return hr;
+}
+
+HRESULT CTable::put_DisplayMethod(LONG method) {
+    return PutProp(kDisplayMethod, static_cast<SHORT>(method));
+}
+
+HRESULT CTable::get_ThreeD(VARIANT_BOOL* on) {
+    if (on == nullptr) {
+        return E_POINTER;
+    }
+    *on = threeD_;
+    return S_OK;
+}
+
+HRESULT CTable::put_ThreeD(VARIANT_BOOL on) {
+    if (static_cast<SHORT>(on) == static_cast<SHORT>(threeD_)) {
+        return S_OK;
+    }
+    threeD_ = on;
+    PropertyChanged(kThreeD);
+    return View() != nullptr ? Manufacture() : S_OK;
+}
+
+HRESULT CTable::put_WeightBy(BSTR field) {
+    const std::string text = CComBSTR(field).ToUtf8();
+    const std::vector<std::string> names = KvParseArgs::SplitFields(text);
+    // "Table field" names one field of the bound table; anything longer names several.
+    const bool oneField = names.size() <= 1 || (names.size() == 2 && names[0] == BoundName(0)) ||
+                          (HasBoundName(0) && DataPool().FindField(BoundName(0), text, 0, false));
+    if (!oneField) {
+        return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,
+                             KvResourceText(8709, "?Must be exactly 1 WeightBy field name"));
+    }
+    put_Equation(nullptr);
+    return PutSlot(kWeightBy, field, 0);
+}
+
+HRESULT CTable::get_CalcOption(LONG* option) {
+    if (option == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(kCalcOption, &value);
+    if (SUCCEEDED(hr)) {
+        *option = value;
+    }
+    return hr;
+}
+
+HRESULT CTable::put_CalcOption(LONG option) {
+    const HRESULT hr = CKvBaseCOM::put_CalcOption(option);
+    return FAILED(hr) ? hr : PutProp(kCalcOption, static_cast<SHORT>(option));
+}
+
+HRESULT CTable::get_ModifyWeightName(VARIANT_BOOL* on) {
+    if (on == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(kModifyWeightName, &value);
+    if (SUCCEEDED(hr)) {
+        *on = value;
+    }
+    return hr;
+}
+
+HRESULT CTable::put_ModifyWeightName(VARIANT_BOOL on) {
+    return PutProp(kModifyWeightName, static_cast<SHORT>(on));
+}
+
+// ---- One dispatch over the faces: IKvTessera2, the shared faces, then the 3D store's ----
+
+Dispatcher CTable::measureDispatcher() {
+    return Dispatcher(*OrrelDispatchInterface("IKvCalculatedMeasure"), MeasureBindings(), *this);
+}
+
+Dispatcher CTable::storeDispatcher(std::string_view face) {
+    return Dispatcher(*OrrelDispatchInterface(face), CKvBaseCOM::Store3DBindings(),
+                      static_cast<CKvBaseCOM&>(*this));
+}
+
+HRESULT CTable::DualIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) {
+    HRESULT hr = DualIDsOfNamesOver("IKvTessera2", TableBindings(), names, count, ids);
+    if (hr == DISP_E_UNKNOWNNAME) {
+        hr = measureDispatcher().GetIDsOfNames(names, count, ids);
+    }
+    for (const char* face : {"IKv3D", "IKv3DLighting"}) {
+        if (hr != DISP_E_UNKNOWNNAME) {
+            break;
+        }
+        hr = storeDispatcher(face).GetIDsOfNames(names, count, ids);
+    }
+    return hr;
+}
+
+HRESULT CTable::DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, UINT* argError) {
+    HRESULT hr = DualInvokeOver("IKvTessera2", TableBindings(), id, flags, params, result,
+                                exception, argError);
+    if (hr == DISP_E_MEMBERNOTFOUND) {
+        hr = measureDispatcher().Invoke(id, flags, params, result, exception, argError);
+    }
+    for (const char* face : {"IKv3D", "IKv3DLighting"}) {
+        if (hr != DISP_E_MEMBERNOTFOUND) {
+            break;
+        }
+        hr = storeDispatcher(face).Invoke(id, flags, params, result, exception, argError);
+    }
+    return hr;
+}
