@@ -4,7 +4,6 @@
 #include "tessera/ClusterNode.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <limits>
 #include <numeric>
@@ -129,9 +128,16 @@ void FourDistances(const PairSides& s, int dimensions, double* out) {
 // index of the item they started from, which keeps their relative order as groups leave.
 class KeptDistances {
 public:
+    // Kept distances beyond this many would take more than 2 GiB.
+    static constexpr std::size_t kMostPairs = std::size_t{1} << 28;
+
+    static std::size_t Pairs(int items) {
+        return static_cast<std::size_t>(items) * static_cast<std::size_t>(items - 1) / 2;
+    }
+
     KeptDistances(int items, int dimensions, std::span<const double> profiles)
         : n_(items), m_(dimensions), profiles_(profiles.begin(), profiles.end()),
-          totals_(static_cast<std::size_t>(items)), distances_(RowStart(items)),
+          totals_(static_cast<std::size_t>(items)), distances_(Pairs(items)),
           rowValue_(static_cast<std::size_t>(items)), rowColumn_(static_cast<std::size_t>(items)),
           alive_(static_cast<std::size_t>(items)), node_(static_cast<std::size_t>(items)),
           tree_(Leaves(items)) {
@@ -145,12 +151,8 @@ public:
     // Every pair's distance, split over threads, then each row's largest; false when
     // cancelled on the way.
     bool Fill(const std::atomic<int>* cancel) {
-        const std::size_t pairs = distances_.size();
-        const std::size_t unit = 1 + pairs / INT_MAX;
-        const int units = static_cast<int>((pairs + unit - 1) / unit);
-        KvThreader::Split(units, [&](int from, int to) {
-            FillRange(static_cast<std::size_t>(from) * unit,
-                      std::min(static_cast<std::size_t>(to) * unit, pairs), cancel);
+        KvThreader::Split(static_cast<int>(distances_.size()), [&](int from, int to) {
+            FillRange(static_cast<std::size_t>(from), static_cast<std::size_t>(to), cancel);
         });
         if (Cancelled(cancel)) {
             return false;
@@ -454,6 +456,9 @@ KvClusterOrder::Outcome KvClusterOrder::Order(int items, int dimensions,
     }
     if (items < 2) {
         return Trivial(items);
+    }
+    if (KeptDistances::Pairs(items) > KeptDistances::kMostPairs) {
+        throw std::length_error("too many items to keep the distances of every pair");
     }
     KeptDistances kept(items, dimensions, profiles);
     if (!kept.Fill(cancel)) {

@@ -8,8 +8,10 @@
 //
 // Plain recomputes every total and every distance in every pass (O(n^3 m)); Order keeps the
 // distances and the largest one of each row between passes and makes the same merges in the
-// same order, bit for bit, in O(n^2 m). Both poll `cancel` (null: never cancelled) and call
-// `progress` (may be empty) once at the start of each pass, on the calling thread.
+// same order, bit for bit, in O(n^2 m) time and n^2 / 2 distances of memory (beyond 2^28
+// of them, some 23,000 items, it throws std::length_error). Both poll `cancel` (null: never
+// cancelled) and call `progress` (may be empty) once at the start of each pass, on the calling
+// thread.
 #pragma once
 
 #include <atomic>

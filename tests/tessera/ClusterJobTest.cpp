@@ -213,6 +213,18 @@ TEST(ClusterJob, DestroyingAJobTakesBackItsWaitingMessage) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST(ClusterJob, AJobThatCannotBeDoneFailsWithNotice) {
+    ViewWindow view;
+    ClusterJob job(true, 30000, 0, {}, view.hwnd, kFinished);
+    job.Start();
+    job.Wait();
+    PumpPendingMessages();
+    ASSERT_EQ(view.finished.size(), 1u);
+    EXPECT_FALSE(view.finished[0].running);
+    EXPECT_TRUE(view.finished[0].result.empty());
+    EXPECT_TRUE(job.Failed());
+}
+
 TEST(ClusterJob, RefusesProfilesOfTheWrongSizeAndASecondStart) {
     ViewWindow view;
     EXPECT_THROW(ClusterJob(true, 3, 2, {1, 2, 3}, view.hwnd, kFinished), std::invalid_argument);

@@ -143,6 +143,8 @@ TEST(ClusterOrder, ProfilesOfTheWrongSizeAreRefused) {
         EXPECT_THROW(Cluster(algorithm, -1, 2, {}), std::invalid_argument);
         EXPECT_THROW(Cluster(algorithm, 2, -2, {}), std::invalid_argument);
     }
+    EXPECT_THROW(Cluster(&KvClusterOrder::Order, 30000, 0, {}), std::length_error)
+        << "more distances than the fast order keeps";
 }
 
 TEST(ClusterOrder, FastOrderMatchesThePlainOneOnRandomProfiles) {
