@@ -19,12 +19,13 @@ Orrel.mouse(plot, 'up', 330, 200);
 print('selected ' + Orrel.table(cars).selected().length + ' of ' + Orrel.table(cars).length +
       ' cars');
 
-// The cell of the first origin and the first cylinder count, as a screen reader reads it.
-print(Orrel.indicate(tessera, 60, 40).join(' | '));
-
 var bubbles = folder + '/cars-tessera.png';
 Orrel.savePicture(tessera, bubbles);
 print(bubbles);
+
+// The cell of the first origin and the first cylinder count, as a screen reader reads it.
+print(Orrel.indicate(tessera, 60, 40).join(' | '));
+Orrel.indicate(tessera, -1, -1);
 
 tessera.DisplayMethod = 3;
 tessera.WeightBy = 'Horsepower';

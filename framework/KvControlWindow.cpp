@@ -1,7 +1,6 @@
 #include "framework/KvControlWindow.h"
 
 #include "host/view/KvBaseView.h"
-
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 

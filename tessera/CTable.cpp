@@ -23,8 +23,7 @@ constexpr DISPID kModifyWeightName = 331;
 constexpr DISPID kDisplayMethod = 1003;
 
 // (view code, interface value) of the orders.
-constexpr std::array<std::pair<int, LONG>, 4> kOrders{
-    {{0, 0}, {1, 1}, {2, 5}, {3, 4}}};
+constexpr std::array<std::pair<int, LONG>, 4> kOrders{{{0, 0}, {1, 1}, {2, 5}, {3, 4}}};
 
 template <class X, class Y>
 KvBaseView* makeView(const std::string& title, HWND window,
@@ -139,7 +138,9 @@ void CTable::DescribeView(std::string& title, std::string& usage) {
     for (std::size_t i = 0; i < BoundNames().size(); ++i) {
         names.push_back(BoundName(i));
     }
-    const auto name = [&names](std::size_t i) { return i < names.size() ? names[i] : std::string(); };
+    const auto name = [&names](std::size_t i) {
+        return i < names.size() ? names[i] : std::string();
+    };
     title = KvPrintF(KvResourceText(8703, "?Table : %1%.%2% vs %3%"), {name(0), name(1), name(2)});
     if (names.size() <= 3) {
         CComBSTR colorBy;
@@ -176,8 +177,8 @@ bool CTable::InitialParameter(const char* name, KvVal& value) {
     const std::string_view n(name);
     if (n == "Show Unselected") {
         value = KvVal(1);
-    } else if (n == "Show Grid" || n == "Display as" || n == "Pool Weights" ||
-               n == "CalcOption" || n == "ModifyWeightName") {
+    } else if (n == "Show Grid" || n == "Display as" || n == "Pool Weights" || n == "CalcOption" ||
+               n == "ModifyWeightName") {
         value = KvVal(0);
     } else if (n == "Row Order" || n == "Column Order") {
         value = KvVal(3);

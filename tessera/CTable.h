@@ -38,28 +38,28 @@
 #include <span>
 #include <string>
 
-class CTable : public CComObjectRootEx<CComSingleThreadModel>,
-               public KvTesseraFace,
-               public CKvBaseCOMT<CTable>,
-               public CKvOleControlT<CTable>,
-               public KvPersistStorageImpl<CTable>,
-               public KvPersistStreamInitImpl<CTable>,
-               public IQuickActivateImpl<CTable>,
-               public IOleControlImpl<CTable>,
-               public IOleObjectImpl<CTable>,
-               public IOleInPlaceActiveObjectImpl<CTable>,
-               public IViewObjectExImpl<CTable>,
-               public IOleInPlaceObjectWindowlessImpl<CTable>,
-               public IDataObjectImpl<CTable>,
-               public IProvideClassInfo2Impl<&CLSID_KvTesseraTool, &IID_IKvEventSource,
-                                             &OrrelTypeLib>,
-               public ISupportErrorInfoImpl<&IID_IKvTessera>,
-               public IConnectionPointContainerImpl<CTable>,
-               public ISpecifyPropertyPagesImpl<CTable>,
-               public IPropertyNotifySinkCP<CTable>,
-               public CKvObjectSafety<CTable>,
-               public KvPersistPropertyBagImpl<CTable>,
-               public CComCoClass<CTable, &CLSID_KvTesseraTool> {
+class CTable
+    : public CComObjectRootEx<CComSingleThreadModel>,
+      public KvTesseraFace,
+      public CKvBaseCOMT<CTable>,
+      public CKvOleControlT<CTable>,
+      public KvPersistStorageImpl<CTable>,
+      public KvPersistStreamInitImpl<CTable>,
+      public IQuickActivateImpl<CTable>,
+      public IOleControlImpl<CTable>,
+      public IOleObjectImpl<CTable>,
+      public IOleInPlaceActiveObjectImpl<CTable>,
+      public IViewObjectExImpl<CTable>,
+      public IOleInPlaceObjectWindowlessImpl<CTable>,
+      public IDataObjectImpl<CTable>,
+      public IProvideClassInfo2Impl<&CLSID_KvTesseraTool, &IID_IKvEventSource, &OrrelTypeLib>,
+      public ISupportErrorInfoImpl<&IID_IKvTessera>,
+      public IConnectionPointContainerImpl<CTable>,
+      public ISpecifyPropertyPagesImpl<CTable>,
+      public IPropertyNotifySinkCP<CTable>,
+      public CKvObjectSafety<CTable>,
+      public KvPersistPropertyBagImpl<CTable>,
+      public CComCoClass<CTable, &CLSID_KvTesseraTool> {
 public:
     static const KvParamMapEntry kParamMap[];
     static constexpr SIZE kNaturalExtent{400, 300};

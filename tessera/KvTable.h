@@ -22,8 +22,7 @@ public:
                   "a column category is an int, a text or a date");
 
     // `fields`: the column field, the row field or the statistic fields, of one table.
-    KvTable(KvCharStar title, HWND window, const std::vector<KvRef<KvVariable>>& fields,
-            int flag);
+    KvTable(KvCharStar title, HWND window, const std::vector<KvRef<KvVariable>>& fields, int flag);
 };
 
 } // namespace tessera

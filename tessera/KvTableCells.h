@@ -45,16 +45,16 @@ public:
     // What the pass over the cases reads; positions map a category code to its display
     // position (negative: not shown).
     struct Cases {
-        std::span<const unsigned char> high;      // 0 not counted, 2 selected
-        std::span<const unsigned char> valid;     // empty, or 0 for a case to leave out
+        std::span<const unsigned char> high;  // 0 not counted, 2 selected
+        std::span<const unsigned char> valid; // empty, or 0 for a case to leave out
         const int* columnCodes = nullptr;
         std::span<const int> columnPositions;
-        const int* rowCodes = nullptr;            // two-field form
+        const int* rowCodes = nullptr; // two-field form
         std::span<const int> rowPositions;
-        const double* weights = nullptr;          // null: every case weighs 1
-        const int* counts = nullptr;              // the Average field, or null
-        const double* squares = nullptr;          // the StdDev field, or null
-        std::vector<const double*> fieldValues;   // multi-field form: one column per row
+        const double* weights = nullptr;        // null: every case weighs 1
+        const int* counts = nullptr;            // the Average field, or null
+        const double* squares = nullptr;        // the StdDev field, or null
+        std::vector<const double*> fieldValues; // multi-field form: one column per row
     };
 
     // Empties the grid for `columns` x `rows` cells whose option is `option`.

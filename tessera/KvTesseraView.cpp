@@ -4,8 +4,8 @@
 #include "host/pool/KvAccessTable.h"
 #include "host/pool/KvColorScale.h"
 #include "host/pool/KvModifyTable.h"
-#include "host/pool/KvTransaction.h"
 #include "host/pool/KvTable.h"
+#include "host/pool/KvTransaction.h"
 #include "host/text/KvFormat.h"
 #include "tessera/ClusterJob.h"
 
@@ -20,9 +20,8 @@ constexpr double kMissing = KvTableCells::kMissing;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 KvTable* checkedTable(const std::vector<KvRef<KvVariable>>& fields) {
-    if (fields.size() < 2 || std::any_of(fields.begin(), fields.end(), [](const auto& f) {
-            return !f;
-        })) {
+    if (fields.size() < 2 ||
+        std::any_of(fields.begin(), fields.end(), [](const auto& f) { return !f; })) {
         throw KvError::FromResource(203, "?A Tessera needs a table and at least two fields",
                                     "Fild");
     }
@@ -38,8 +37,9 @@ KvTable* checkedTable(const std::vector<KvRef<KvVariable>>& fields) {
 
 // A whole number of a measure for a text, within an int.
 int truncated(double v) noexcept {
-    return std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0))
-                            : 0;
+    return std::isfinite(v)
+               ? static_cast<int>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0))
+               : 0;
 }
 
 bool missingValue(double v) noexcept {
@@ -102,8 +102,7 @@ void KvTesseraView::DefineParameters() {
                                        0x20002, poolWeights_, 5154));
     DefineParameter(Param::IntParam(Param_CalcOption, "calculated measure option", 0x28000,
                                     calcOption_, KvTableCells::None, KvTableCells::AvgByCount));
-    DefineParameter(
-        Param::ToggleParam(Param_ModifyWeightName, "", 0x28000, modifyWeightName_));
+    DefineParameter(Param::ToggleParam(Param_ModifyWeightName, "", 0x28000, modifyWeightName_));
 }
 
 void KvTesseraView::ParamsChanged(KvSet<const char*>& names, int flag) {
@@ -170,8 +169,7 @@ void KvTesseraView::SlotChanged(int slot) {
         if (weightField_) {
             // Companion fields of a summary: the items behind each weight and their squares.
             const std::string weightName = KvAccessTable(*Table()).Name(*weightField_);
-            const KvVariable* average =
-                Table()->FindField(Text(753, "?Avg_") + weightName);
+            const KvVariable* average = Table()->FindField(Text(753, "?Avg_") + weightName);
             if (average != nullptr && average->Type() == KvDatatypeInteger) {
                 averageField_ = average;
                 poolWeights_ = 2;
@@ -243,14 +241,15 @@ KvColor KvTesseraView::CellColor(int column, int row) const noexcept {
     const std::size_t cell = static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows()) +
                              static_cast<std::size_t>(row);
     return cell < cellColors_.size() && !cellColors_[cell].IsNoColor() ? cellColors_[cell]
-                                                                         : uniformColor_;
+                                                                       : uniformColor_;
 }
 
 void KvTesseraView::prepareAggregations() {
     const auto prepare = [this](KvAggregationBase& aggregation, const KvVariable* field) {
         aggregation.ChangeGroupData({field});
-        aggregation.ChangeWeightData(weightField_ ? std::vector<const KvVariable*>{weightField_.get()}
-                                                  : std::vector<const KvVariable*>{});
+        aggregation.ChangeWeightData(weightField_
+                                         ? std::vector<const KvVariable*>{weightField_.get()}
+                                         : std::vector<const KvVariable*>{});
         aggregation.ChangeAverageData(averageField_.get());
         aggregation.ChangeStdDevData(stdDevField_.get());
         aggregation.SetShowMissing(ShowMissing());
@@ -280,7 +279,14 @@ void KvTesseraView::Recompute(bool reindex) {
     computeCellColors();
     readFocus();
     Layout();
+    refreshDetail();
     ExposeAll(true);
+}
+
+void KvTesseraView::refreshDetail() {
+    if (!Detail().empty()) {
+        SetDetail(CellDetail(indicatedColumn_, indicatedRow_));
+    }
 }
 
 KvTableCells::Cases KvTesseraView::caseInputs() const {
@@ -369,7 +375,9 @@ void KvTesseraView::locateCases() {
         for (int row = 0; row < Rows(); ++row) {
             const bool inRow =
                 MultiField()
-                    ? !missingValue(fields_[static_cast<std::size_t>(rowOrderList_[static_cast<std::size_t>(row)]) + 1]
+                    ? !missingValue(fields_[static_cast<std::size_t>(
+                                                rowOrderList_[static_cast<std::size_t>(row)]) +
+                                            1]
                                         ->FSpan()[i])
                     : rowOfCase(static_cast<int>(i)) == row;
             int& first = firstCaseOfCell_[static_cast<std::size_t>(column) *
@@ -402,9 +410,9 @@ void KvTesseraView::computeCellColors() {
         // In the multi-field form a case stands in every row of its column.
         const int rows = MultiField() ? Rows() : 1;
         for (int r = 0; r < rows; ++r) {
-            KvColor& cell = cellColors_[static_cast<std::size_t>(column) *
-                                            static_cast<std::size_t>(Rows()) +
-                                        static_cast<std::size_t>(row + r)];
+            KvColor& cell =
+                cellColors_[static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows()) +
+                            static_cast<std::size_t>(row + r)];
             if (cell.IsNoColor()) {
                 cell = colors[i];
             } else if (!(cell == colors[i])) {
@@ -458,9 +466,9 @@ int KvTesseraView::ItemAt(int x, int y, int* count, std::vector<int>* rows) {
     if (!casesLocated_ || firstCaseOfCell_.empty()) {
         locateCases();
     }
-    const int first = firstCaseOfCell_[static_cast<std::size_t>(column) *
-                                           static_cast<std::size_t>(Rows()) +
-                                       static_cast<std::size_t>(row)];
+    const int first =
+        firstCaseOfCell_[static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows()) +
+                         static_cast<std::size_t>(row)];
     if (first >= 0 && count != nullptr) {
         *count = cells_.All(column, row).items;
     }
@@ -506,8 +514,7 @@ std::string KvTesseraView::valueText(double value) const {
 }
 
 int KvTesseraView::percentOf(double value, int row) const noexcept {
-    const double base =
-        MultiField() ? cells_.RowSum(row) : Value(cells_.GrandTotal(false));
+    const double base = MultiField() ? cells_.RowSum(row) : Value(cells_.GrandTotal(false));
     if (base == 0 || !std::isfinite(value / base)) {
         return 0;
     }
@@ -525,10 +532,8 @@ std::vector<std::string> KvTesseraView::CellDetail(int column, int row) const {
     const double s = Value(sel);
     switch (calcOption_) {
     case KvTableCells::Percent:
-        lines.push_back(KvPrintF(Text(762, "?Total: %1%%%"),
-                                 {KvVal(truncated(a))}));
-        lines.push_back(KvPrintF(Text(763, "?Selected: %1%%%"),
-                                 {KvVal(truncated(s))}));
+        lines.push_back(KvPrintF(Text(762, "?Total: %1%%%"), {KvVal(truncated(a))}));
+        lines.push_back(KvPrintF(Text(763, "?Selected: %1%%%"), {KvVal(truncated(s))}));
         break;
     case KvTableCells::Average:
     case KvTableCells::AvgByCount: {
@@ -542,16 +547,15 @@ std::vector<std::string> KvTesseraView::CellDetail(int column, int row) const {
                                   {KvVal(""), average, KvVal(""), items, KvVal(deviation)})
                        : KvPrintF(Text(plain, plainText), {KvVal(""), average, KvVal(""), items});
         };
-        lines.push_back(averageLine(all, 755, "?Avg %2%, %4% items", 756,
-                                    "?Avg %2%, %4% items, StdDev=%5%"));
+        lines.push_back(
+            averageLine(all, 755, "?Avg %2%, %4% items", 756, "?Avg %2%, %4% items, StdDev=%5%"));
         lines.push_back(averageLine(sel, 757, "?Selected Avg: %2%, %4% items", 758,
                                     "?Selected Avg: %2%, %4% items, StdDev=%5%"));
         break;
     }
     default:
         lines.push_back(KvPrintF(Text(673, "?Tot: %2% (%3%%%)"),
-                                 {KvVal(""), KvVal(valueText(a)),
-                                  KvVal(percentOf(a, row))}));
+                                 {KvVal(""), KvVal(valueText(a)), KvVal(percentOf(a, row))}));
         lines.push_back(KvPrintF(Text(674, "?Sel: %1% (%2%%%)"),
                                  {KvVal(valueText(sel.IsEmpty() ? 0.0 : s)),
                                   KvVal(percentOf(sel.IsEmpty() ? 0.0 : s, row))}));

@@ -62,8 +62,13 @@ public:
     static constexpr const char* Slot_Average = "Average";
     static constexpr const char* Slot_StdDev = "StdDev";
 
-    enum DisplayMethod : int { BubblePlot = 0, BlockPlot = 1, SideBlocks = 2, SpinePlot = 3,
-                               Surface3D = 4 };
+    enum DisplayMethod : int {
+        BubblePlot = 0,
+        BlockPlot = 1,
+        SideBlocks = 2,
+        SpinePlot = 3,
+        Surface3D = 4
+    };
     enum Order : int { ByName = 0, BySize = 1, ByCluster = 2, Original = 3 };
 
     bool ShowGrid() const noexcept { return showGrid_ != 0; }
@@ -181,6 +186,8 @@ private:
     void computeValueRange();
     void computeCellColors();
     void readFocus();
+    // The detail shown follows the measures of its cell.
+    void refreshDetail();
     void colorByWeight();
     void prepareAggregations();
     std::string valueText(double value) const;

@@ -252,19 +252,26 @@ void KvTesseraView::drawLabels() {
     DrawString((plotLeft + plotRight) / 2, plotBottom + 2 + line,
                FitString(ColumnTitle().View(), std::max(plotRight - plotLeft, 0)),
                KVDRAW_CENTER | KVDRAW_TOP);
-    DrawString(kLabelGap, 2, FitString(RowTitle(), plotLeft - kLabelGap), KVDRAW_LEFT | KVDRAW_TOP);
     drawMeasureLegend();
 }
 
-// The measure's caption over the grid, with the range of the values it scales.
+// Over the grid: the rows' title at the left, and at the right the measure's caption with
+// the range of the values it scales; each gets half the width when both do not fit.
 void KvTesseraView::drawMeasureLegend() {
     std::string caption = MeasureTitle();
     if (Columns() > 0 && Rows() > 0) {
         caption += ": " + valueText(ValueOrigin()) + " - " + valueText(ValueOrigin() + ValueSpan());
     }
+    const int room = std::max(Width() - 2 * kLabelGap, 0);
+    const std::string title = RowTitle();
+    const int titleWidth = MeasureString(title).width;
+    const int captionWidth = MeasureString(caption).width;
+    const int half = room / 2 - kLabelGap;
+    const bool crowded = titleWidth + captionWidth + 2 * kLabelGap > room;
     ForeColor(color(KvResource::KVCOLOR_FOREGROUND));
-    DrawString(plotLeft, 2, FitString(caption, std::max(Width() - plotLeft - kRight, 0)),
-               KVDRAW_LEFT | KVDRAW_TOP);
+    DrawString(kLabelGap, 2, crowded ? FitString(title, half) : title, KVDRAW_LEFT | KVDRAW_TOP);
+    DrawString(Width() - kLabelGap, 2, crowded ? FitString(caption, half) : caption,
+               KVDRAW_RIGHT | KVDRAW_TOP);
 }
 
 void KvTesseraView::DrawIndication() {

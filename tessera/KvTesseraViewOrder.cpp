@@ -1,11 +1,10 @@
 // The orders of the Tessera's columns and rows: by name, size or data order through the
 // aggregations, and by a clustering of the cells' profiles on a worker thread whose finished
 // order comes back as a message to the view's window.
-#include "tessera/ClusterJob.h"
-#include "tessera/KvTesseraView.h"
-
 #include "host/pool/KvAccessTable.h"
 #include "host/pool/KvTable.h"
+#include "tessera/ClusterJob.h"
+#include "tessera/KvTesseraView.h"
 
 #include <algorithm>
 #include <numeric>
@@ -230,5 +229,6 @@ void KvTesseraView::finishJob(ClusterJob& job) {
     computeCellColors();
     readFocus();
     Layout();
+    refreshDetail();
     ExposeAll(true);
 }

@@ -94,7 +94,8 @@ Request Parse(const std::vector<std::string>& args) {
             request.files.push_back(DataFileOf(value));
         } else if (option == "--control") {
             if (kControls.count(value) == 0) {
-                throw UsageError("unknown control '" + value + "' (known: scatter, timetable, tessera)");
+                throw UsageError("unknown control '" + value +
+                                 "' (known: scatter, timetable, tessera)");
             }
             request.control = kControls.at(value);
         } else if (option == "--set") {

@@ -7,7 +7,6 @@
 #include "host/draw/KvRecordingCanvas.h"
 #include "host/pool/KvModifyTable.h"
 #include "host/text/KvFormat.h"
-
 #include "platform/typelib/OrrelLib.h"
 #include "tessera/KvTable.h"
 #include "tests/framework/LiveControlTest.h"
@@ -130,9 +129,9 @@ TEST_F(TesseraControlTest, TheCellsCountTheCasesOfEachPair) {
     ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
     ASSERT_EQ(put("ColumnOrder", CComVariant(LONG{0})), S_OK);
     // The rows keep the data order: 4, 8, then 6 cylinders.
-    EXPECT_EQ(cellTexts(), (std::vector<std::string>{"EU/4=1", "JP/4=2", "US/4=1", "EU/8=0",
-                                                     "JP/8=0", "US/8=2", "EU/6=1", "JP/6=0",
-                                                     "US/6=1"}));
+    EXPECT_EQ(cellTexts(),
+              (std::vector<std::string>{"EU/4=1", "JP/4=2", "US/4=1", "EU/8=0", "JP/8=0", "US/8=2",
+                                        "EU/6=1", "JP/6=0", "US/6=1"}));
     // In data order the columns come as their first cases do: US, EU, JP.
     ASSERT_EQ(put("ColumnOrder", CComVariant(LONG{4})), S_OK);
     EXPECT_EQ(view().ColumnLabel(0), "US");
@@ -379,9 +378,9 @@ TEST_F(TesseraDrawingTest, BlocksRiseWithTheMeasureAndAreAtLeastOnePixel) {
     const int y = v.plotTop + 2 * h;
     const Drawn us8 = draw(2, 2);
     EXPECT_EQ(us8.backdrop, (std::vector<std::string>{op("fillrect", x + 2, y + 1, w - 3, h - 2,
-                                                          KvResource::KVCOLOR_UNSELECTED)}));
-    EXPECT_EQ(us8.scene, (std::vector<std::string>{
-                             op("fillrect", x + 2, y + h - 2, w - 3, 1, KvResource::KVCOLOR_SELECTED)}));
+                                                         KvResource::KVCOLOR_UNSELECTED)}));
+    EXPECT_EQ(us8.scene, (std::vector<std::string>{op("fillrect", x + 2, y + h - 2, w - 3, 1,
+                                                      KvResource::KVCOLOR_SELECTED)}));
 }
 
 TEST_F(TesseraDrawingTest, WithoutUnselectedACellWithoutSelectedCasesDrawsOnlyItsGrid) {
@@ -406,7 +405,7 @@ TEST_F(TesseraDrawingTest, SideBlocksShareTheCellAndTheTotalIsAlwaysGrey) {
     const int y = v.plotTop + 2 * h;
     const Drawn us8 = draw(2, 2);
     EXPECT_EQ(us8.backdrop, (std::vector<std::string>{op("fillrect", x + 2, y + 1, half, h - 2,
-                                                          KvResource::KVCOLOR_UNSELECTED)}));
+                                                         KvResource::KVCOLOR_UNSELECTED)}));
     EXPECT_EQ(us8.scene, (std::vector<std::string>{op("fillrect", x + 2 + half, y + h - 2, half, 1,
                                                       KvResource::KVCOLOR_SELECTED)}));
 }

@@ -216,7 +216,8 @@ constexpr Literal kLiterals[] = {
     {8701, "?No WeightBy allowed for this form of Tessera"},
     {8702, "?Color by Weight"},
     {8703, "?Table : %1%.%2% vs %3%"},
-    {8704, "?A Tessera on data table \"%1%\" showing 2-way interactions of \"%2%\" and \"%3%\":\nX axis is:\tValue in \"%4%\"\nY axis is:\tvalue in \"%5%\"\nColored by:\t\t%6%\n"},
+    {8704, "?A Tessera on data table \"%1%\" showing 2-way interactions of \"%2%\" and \"%3%\":\nX "
+           "axis is:\tValue in \"%4%\"\nY axis is:\tvalue in \"%5%\"\nColored by:\t\t%6%\n"},
     {8705, "?A Tessera on data table \"%1%\" showing objects in \"%2%\"\n"},
     {8706, "?and statistic fields: "},
     {8707, "? \"%1%\""},
