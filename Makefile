@@ -65,6 +65,7 @@ bench: build
 	$(BUILD)/bin/bench-brush
 	$(BUILD)/bin/bench-timetable
 	bench/scatter-vs-tools.sh $(BUILD)
+	bench/crosstab-vs-tools.sh $(BUILD)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
