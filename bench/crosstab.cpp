@@ -9,6 +9,12 @@
 // --share writes the cases and the plain loop's grids into FOLDER as raw arrays, for
 // bench/crosstab-vs-tools.sh to give the same work to numpy, pandas and sqlite, and prints the
 // rows as tab-separated lines for it instead of the table.
+#include "host/pool/CKvDataPoolClient.h"
+#include "host/pool/KvLoadedTable.h"
+#include "host/pool/KvModifyTable.h"
+#include "host/pool/KvTable.h"
+#include "tessera/KvTable.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -271,6 +277,121 @@ Measure textMapLookup(const Cases& cases) {
             }};
 }
 
+// The Tessera view over the same cases loaded into a pool table: the cells of a view are
+// what it counts when the selection changes (Recount). The grid is read back through the
+// labels of the view's columns and rows, whatever order the view shows them in.
+class ViewBench {
+public:
+    explicit ViewBench(const Cases& cases) {
+        KvLoadedTable loaded;
+        loaded.name = "cases";
+        loaded.rows = static_cast<int>(cases.size());
+        loaded.columns.push_back(integerColumn("column", cases.columns));
+        loaded.columns.push_back(integerColumn("row", cases.rows));
+        loaded.columns.push_back(textColumn("columnText", cases.columnTexts, cases.size()));
+        loaded.columns.push_back(textColumn("rowText", cases.rowTexts, cases.size()));
+        KvLoadedColumn weights;
+        weights.name = "weight";
+        weights.type = KvDatatypeReal;
+        weights.reals = cases.weights;
+        loaded.columns.push_back(std::move(weights));
+        table_ = pool_.Adopt(std::move(loaded));
+        std::vector<int> selected;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases.selected[i] != 0) {
+                selected.push_back(static_cast<int>(i));
+            }
+        }
+        KvModifyTable(*table_).SelectOnly(selected);
+    }
+
+    // `texts`: the text columns, else the integer ones. The view is made outside the timing;
+    // the figure is one recount after a change of the selection.
+    Measure measure(bool texts) {
+        return {texts ? "Tessera view, texts (recount)" : "Tessera view, int codes (recount)",
+                [this, texts](Task task, Grid& grid) {
+                    KvTesseraView& view = viewOf(texts, task == Task::SumAll ||
+                                                            task == Task::SumSelected);
+                    const double ms = millisecondsOf([&view] { view.Recount(); });
+                    read(view, task == Task::CountSelected || task == Task::SumSelected, grid);
+                    return ms;
+                }};
+    }
+
+    // A new view over the fields, as a change of the data would rebuild it: categories,
+    // statistics, orders and cells.
+    Measure rebuild(bool texts) {
+        return {texts ? "Tessera view, texts (new data)" : "Tessera view, int codes (new data)",
+                [this, texts](Task task, Grid& grid) {
+                    KvTesseraView& view = viewOf(texts, task == Task::SumAll ||
+                                                            task == Task::SumSelected);
+                    const double ms = millisecondsOf([&view] { view.Recompute(true); });
+                    read(view, task == Task::CountSelected || task == Task::SumSelected, grid);
+                    return ms;
+                }};
+    }
+
+private:
+    static KvLoadedColumn integerColumn(const char* name, const std::vector<std::int32_t>& values) {
+        KvLoadedColumn column;
+        column.name = name;
+        column.type = KvDatatypeInteger;
+        column.integers.assign(values.begin(), values.end());
+        return column;
+    }
+    static KvLoadedColumn textColumn(const char* name, const TextColumn& texts, std::size_t n) {
+        KvLoadedColumn column;
+        column.name = name;
+        column.type = KvDatatypeString;
+        column.textOffsets.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            column.textOffsets.push_back(static_cast<std::int64_t>(column.text.size()));
+            column.text.append(texts[i]);
+            column.text.push_back('\0');
+        }
+        return column;
+    }
+
+    KvTesseraView& viewOf(bool texts, bool weighted) {
+        std::unique_ptr<KvTesseraView>& view = texts ? textView_ : intView_;
+        if (!view) {
+            const std::vector<KvRef<KvVariable>> fields{
+                pool_.FindField("cases", texts ? "columnText" : "column", 0, false),
+                pool_.FindField("cases", texts ? "rowText" : "row", 0, false)};
+            if (texts) {
+                view = std::make_unique<tessera::KvTable<KvCharStar, KvCharStar>>(
+                    "bench", nullptr, fields, 0);
+            } else {
+                view = std::make_unique<tessera::KvTable<int, int>>("bench", nullptr, fields, 0);
+            }
+        }
+        view->BindSlot(KvTesseraView::Slot_WeightBy, weighted ? "weight" : "");
+        return *view;
+    }
+
+    // The labels are the categories: "17" or "c017", "r42".
+    static int codeOf(const std::string& label) {
+        return std::atoi(label.c_str() + (label.empty() || label[0] <= '9' ? 0 : 1));
+    }
+
+    static void read(const KvTesseraView& view, bool selected, Grid& grid) {
+        grid.assign(kCells, 0.0);
+        for (int c = 0; c < view.Columns(); ++c) {
+            for (int r = 0; r < view.Rows(); ++r) {
+                const KvTableCells::Weight& cell =
+                    selected ? view.Cells().Selected(c, r) : view.Cells().All(c, r);
+                grid[static_cast<std::size_t>(codeOf(view.ColumnLabel(c)) * kRows +
+                                              codeOf(view.RowLabel(r)))] = cell.Positive();
+            }
+        }
+    }
+
+    CKvDataPoolClient pool_;
+    KvTable* table_ = nullptr;
+    std::unique_ptr<KvTesseraView> intView_;
+    std::unique_ptr<KvTesseraView> textView_;
+};
+
 struct Row {
     std::string name;
     std::array<double, kTasks.size()> milliseconds{};
@@ -474,7 +595,10 @@ int main(int argc, char** argv) {
         const Totals totals = totalsOf(cases);
         // One row per way of filling the grid, the plain loop first as the others' yardstick;
         // a further way joins the table as one more entry here.
-        const std::vector<Measure> measures = {plainLoop(cases), intMapLookup(cases),
+        ViewBench views(cases);
+        const std::vector<Measure> measures = {plainLoop(cases),      views.measure(false),
+                                               views.measure(true),   views.rebuild(false),
+                                               views.rebuild(true),   intMapLookup(cases),
                                                textMapLookup(cases)};
         std::array<Grid, kTasks.size()> reference;
         const std::vector<Row> rows = runAll(measures, totals, reference);

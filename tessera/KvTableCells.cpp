@@ -1,8 +1,12 @@
 #include "tessera/KvTableCells.h"
 
+#include "host/threads/KvThreader.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -85,7 +89,116 @@ void KvTableCells::Fill(const Cases& cases) {
     makeTotals();
 }
 
+// The pass of a grid of weights alone (no item counts, no squares), as a brush drives it: per
+// cell and sign one small record of the sums and sizes (a case touches one cache line), the
+// selected share added without a branch (a tenth of the cases selected at random defeats any
+// prediction), and the cells' records made from them after the pass. Each sum takes its
+// weights in case order from 0, so it is the same number as the record's own sum that starts
+// at its first weight.
+void KvTableCells::fillWeights(const Cases& c) {
+    struct Sums {
+        double all = 0.0;
+        double selected = 0.0;
+        std::uint32_t allSize = 0;
+        std::uint32_t selectedSize = 0;
+    };
+    const std::size_t n = c.high.size();
+    const unsigned char* high = c.high.data();
+    const int* cellOf = c.cells.data();
+    const double* weights = c.weights;
+    const std::size_t cells = all_.size();
+    std::vector<Sums> sums(2 * cells); // [cell][sign]
+    Sums* slots = sums.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char state = high[i];
+        const double w = weights != nullptr ? weights[i] : 1.0;
+        const int cell = cellOf[i];
+        if (state == 0 || w == kMissing || cell < 0) {
+            continue;
+        }
+        const bool selected = state == 2;
+        Sums& slot = slots[2 * static_cast<std::size_t>(cell) + (w < 0 ? 1 : 0)];
+        slot.all += w;
+        ++slot.allSize;
+        slot.selected += selected ? w : 0.0;
+        slot.selectedSize += selected ? 1U : 0U;
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const Sums& positive = slots[2 * cell];
+        const Sums& negative = slots[2 * cell + 1];
+        Weight& a = all_[cell];
+        a.positive = positive.allSize > 0 ? positive.all : kMissing;
+        a.negative = negative.allSize > 0 ? negative.all : kMissing;
+        a.items = static_cast<int>(positive.allSize + negative.allSize);
+        Weight& s = sel_[cell];
+        s.positive = positive.selectedSize > 0 ? positive.selected : kMissing;
+        s.negative = negative.selectedSize > 0 ? negative.selected : kMissing;
+        s.items = static_cast<int>(positive.selectedSize + negative.selectedSize);
+    }
+}
+
+// Counting alone: whole numbers, which the cores may tally in shares of the cases and add up
+// in any order to the very same counts. A share keeps its tallies in two small arrays.
+void KvTableCells::fillCounts(const Cases& c) {
+    const std::size_t cells = all_.size();
+    std::vector<std::uint32_t> allCounts(cells, 0);
+    std::vector<std::uint32_t> selectedCounts(cells, 0);
+    std::mutex merging;
+    const unsigned char* high = c.high.data();
+    const int* cellOf = c.cells.data();
+    KvThreader::Split(static_cast<int>(c.high.size()), [&](int from, int to) {
+        std::vector<std::uint32_t> all(cells, 0);
+        std::vector<std::uint32_t> selected(cells, 0);
+        for (int i = from; i < to; ++i) {
+            const unsigned char state = high[i];
+            const int cell = cellOf[i];
+            if (state == 0 || cell < 0) {
+                continue;
+            }
+            ++all[static_cast<std::size_t>(cell)];
+            selected[static_cast<std::size_t>(cell)] += state == 2 ? 1U : 0U;
+        }
+        const std::lock_guard<std::mutex> lock(merging);
+        for (std::size_t k = 0; k < cells; ++k) {
+            allCounts[k] += all[k];
+            selectedCounts[k] += selected[k];
+        }
+    });
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto record = [](Weight& w, std::uint32_t count) {
+            w.positive = count > 0 ? static_cast<double>(count) : kMissing;
+            w.items = static_cast<int>(count);
+        };
+        record(all_[cell], allCounts[cell]);
+        record(sel_[cell], selectedCounts[cell]);
+    }
+}
+
+std::vector<int> KvTableCells::CellsOfCases(const Cases& c, int rows) {
+    const std::size_t n = c.high.size();
+    std::vector<int> cells(n, -1);
+    const int* columnPos = c.columnPositions.data();
+    const int* rowPos = c.rowPositions.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int columnCode = c.columnCodes[i];
+        const int rowCode = c.rowCodes[i];
+        if ((columnCode | rowCode) >= 0 && (columnPos[columnCode] | rowPos[rowCode]) >= 0) {
+            cells[i] = columnPos[columnCode] * rows + rowPos[rowCode];
+        }
+    }
+    return cells;
+}
+
 void KvTableCells::fillByCodes(const Cases& c) {
+    if (c.counts == nullptr && c.squares == nullptr && c.valid.empty() &&
+        c.cells.size() == c.high.size()) {
+        if (c.weights == nullptr) {
+            fillCounts(c);
+        } else {
+            fillWeights(c);
+        }
+        return;
+    }
     const std::size_t n = c.high.size();
     const unsigned char* high = c.high.data();
     const unsigned char* valid = c.valid.empty() ? nullptr : c.valid.data();

@@ -55,7 +55,13 @@ public:
         const int* counts = nullptr;            // the Average field, or null
         const double* squares = nullptr;        // the StdDev field, or null
         std::vector<const double*> fieldValues; // multi-field form: one column per row
+        // Two-field form: each case's cell (column * rows + row, or -1), when known; the
+        // codes and positions are not read then.
+        std::span<const int> cells;
     };
+
+    // Each case's cell by its codes and the display positions (two-field form), for Fill.
+    static std::vector<int> CellsOfCases(const Cases& cases, int rows);
 
     // Empties the grid for `columns` x `rows` cells whose option is `option`.
     void Reset(int columns, int rows, const int* option);
@@ -86,6 +92,8 @@ private:
                static_cast<std::size_t>(row);
     }
     void fillByCodes(const Cases& cases);
+    void fillWeights(const Cases& cases);
+    void fillCounts(const Cases& cases);
     void fillByFields(const Cases& cases);
     void makeTotals();
 

@@ -283,6 +283,11 @@ void KvTesseraView::Recompute(bool reindex) {
     ExposeAll(true);
 }
 
+void KvTesseraView::Recount() {
+    fillCells(false);
+    refreshDetail();
+}
+
 void KvTesseraView::refreshDetail() {
     if (!Detail().empty()) {
         SetDetail(CellDetail(indicatedColumn_, indicatedRow_));
@@ -309,11 +314,19 @@ KvTableCells::Cases KvTesseraView::caseInputs() const {
     return cases;
 }
 
-void KvTesseraView::fillCells() {
+void KvTesseraView::fillCells(bool relocate) {
     const int rows =
         MultiField() ? static_cast<int>(fields_.size()) - 1 : rowAggregation_->Categories();
     cells_.Reset(columnAggregation_->Categories(), rows, &calcOption_);
-    cells_.Fill(caseInputs());
+    KvTableCells::Cases cases = caseInputs();
+    if (!MultiField()) {
+        // Where each case lies stands while the categories and their orders do.
+        if (relocate || cellOfCase_.size() != cases.high.size()) {
+            cellOfCase_ = KvTableCells::CellsOfCases(cases, rows);
+        }
+        cases.cells = cellOfCase_;
+    }
+    cells_.Fill(cases);
     if (MultiField()) {
         cells_.MakeRowScales(poolWeights_);
     }
@@ -674,7 +687,7 @@ void KvTesseraView::colorByWeight() {
 
 void KvTesseraView::DataChanged(const KvTableList& tables) {
     Recompute(true);
-    KvBaseView::DataChanged(tables);
+    KvBaseView::VisChanged(tables);
 }
 
 void KvTesseraView::VisChanged(const KvTableList& tables) {
@@ -682,8 +695,13 @@ void KvTesseraView::VisChanged(const KvTableList& tables) {
     KvBaseView::VisChanged(tables);
 }
 
+// The selection changes what the selected cases draw; the grey of all cases stays in the
+// backdrop, unless side blocks leave cells out by their selected cases.
 void KvTesseraView::HighChanged(const KvTableList& tables) {
-    Recompute(false);
+    Recount();
+    if (Method() == SideBlocks && !ShowUnselected()) {
+        ExposeAll(true);
+    }
     KvBaseView::HighChanged(tables);
 }
 

@@ -120,6 +120,9 @@ public:
     // stand, only the states or weights of the cases changed), applies the orders and
     // fills the cells and their colours.
     void Recompute(bool reindex = true);
+    // Counts the cases into the cells again after a change of their states (the selection):
+    // the categories, their orders and the cells' colours stand.
+    void Recount();
 
     // ---- Layout and drawing ----
 
@@ -182,7 +185,8 @@ private:
     int columnOfCase(int row) const noexcept;
     int rowOfCase(int row) const noexcept;
     KvTableCells::Cases caseInputs() const;
-    void fillCells();
+    // `relocate`: the categories or their orders changed since the last fill.
+    void fillCells(bool relocate = true);
     void computeValueRange();
     void computeCellColors();
     void readFocus();
@@ -243,6 +247,7 @@ private:
     std::vector<int> rowOrderList_;    // multi-field form: display position -> field
     std::vector<int> rowPositionList_; // multi-field form: field -> display position
     KvTableCells cells_;
+    std::vector<int> cellOfCase_; // two-field form: each case's cell, or -1
     std::vector<KvColor> cellColors_;
     KvColor uniformColor_{};
     bool casesLocated_ = false;
