@@ -195,6 +195,7 @@ public:
         alive_.erase(alive_.begin() + pair.second);
         UpdateDistancesOf(pair.first);
         UpdateRowsBefore(pair.first, b);
+        // Rows between the two lost only their pair with b.
         for (int q = pair.first + 1; q < Groups() && alive_[Index(q)] < b; ++q) {
             if (rowColumn_[Index(alive_[Index(q)])] == b) {
                 RescanRow(q);
