@@ -310,8 +310,8 @@ public:
     Measure measure(bool texts) {
         return {texts ? "Tessera view, texts (recount)" : "Tessera view, int codes (recount)",
                 [this, texts](Task task, Grid& grid) {
-                    KvTesseraView& view = viewOf(texts, task == Task::SumAll ||
-                                                            task == Task::SumSelected);
+                    KvTesseraView& view =
+                        viewOf(texts, task == Task::SumAll || task == Task::SumSelected);
                     const double ms = millisecondsOf([&view] { view.Recount(); });
                     read(view, task == Task::CountSelected || task == Task::SumSelected, grid);
                     return ms;
@@ -323,8 +323,8 @@ public:
     Measure rebuild(bool texts) {
         return {texts ? "Tessera view, texts (new data)" : "Tessera view, int codes (new data)",
                 [this, texts](Task task, Grid& grid) {
-                    KvTesseraView& view = viewOf(texts, task == Task::SumAll ||
-                                                            task == Task::SumSelected);
+                    KvTesseraView& view =
+                        viewOf(texts, task == Task::SumAll || task == Task::SumSelected);
                     const double ms = millisecondsOf([&view] { view.Recompute(true); });
                     read(view, task == Task::CountSelected || task == Task::SumSelected, grid);
                     return ms;
@@ -359,8 +359,8 @@ private:
                 pool_.FindField("cases", texts ? "columnText" : "column", 0, false),
                 pool_.FindField("cases", texts ? "rowText" : "row", 0, false)};
             if (texts) {
-                view = std::make_unique<tessera::KvTable<KvCharStar, KvCharStar>>(
-                    "bench", nullptr, fields, 0);
+                view = std::make_unique<tessera::KvTable<KvCharStar, KvCharStar>>("bench", nullptr,
+                                                                                  fields, 0);
             } else {
                 view = std::make_unique<tessera::KvTable<int, int>>("bench", nullptr, fields, 0);
             }
@@ -596,10 +596,9 @@ int main(int argc, char** argv) {
         // One row per way of filling the grid, the plain loop first as the others' yardstick;
         // a further way joins the table as one more entry here.
         ViewBench views(cases);
-        const std::vector<Measure> measures = {plainLoop(cases),      views.measure(false),
-                                               views.measure(true),   views.rebuild(false),
-                                               views.rebuild(true),   intMapLookup(cases),
-                                               textMapLookup(cases)};
+        const std::vector<Measure> measures = {
+            plainLoop(cases),    views.measure(false), views.measure(true), views.rebuild(false),
+            views.rebuild(true), intMapLookup(cases),  textMapLookup(cases)};
         std::array<Grid, kTasks.size()> reference;
         const std::vector<Row> rows = runAll(measures, totals, reference);
         const std::string agreed = agreement(measures.size(), totals, reference);

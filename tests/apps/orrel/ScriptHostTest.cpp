@@ -83,8 +83,8 @@ TEST_F(ScriptHostTest, ExitStatuses) {
         {"throw 'a string';", 1, "uncaught a string"},
         {"var x = ;", 1, "script.js:1: SyntaxError"},
         {"Orrel.load(5);", 1, "script.js:1: TypeError: Orrel.load: path must be a string"},
-        {"\nOrrel.create('KvLibrary.KvTessera');", 1,
-         "script.js:2: Error: no control is registered for KvLibrary.KvTessera (hresult "
+        {"\nOrrel.create('KvLibrary.TesseraPPg');", 1,
+         "script.js:2: Error: no control is registered for KvLibrary.TesseraPPg (hresult "
          "0x80040154)"},
     };
     for (const Case& c : cases) {

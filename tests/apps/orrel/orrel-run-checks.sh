@@ -32,12 +32,12 @@ expect() {
 
 printf 'print("hello", 6 * 7);\n' >"$work/ok.js"
 printf 'print("start");\n\nnull.x;\n' >"$work/bad.js"
-printf 'Orrel.create("KvLibrary.KvTessera");\n' >"$work/tessera.js"
+printf 'Orrel.create("KvLibrary.TesseraPPg");\n' >"$work/page.js"
 printf 'var t = Orrel.table(Orrel.load(Orrel.args[0] + "/cases.csv"));\nt.select([0, 2]);\nprint(t.selected(), t.length);\n' >"$work/table.js"
 
 expect 0 "hello 42" "" run "$work/ok.js"
 expect 1 "start" "bad.js:3: TypeError" run "$work/bad.js"
-expect 1 "" "no control is registered for KvLibrary.KvTessera" run "$work/tessera.js"
+expect 1 "" "no control is registered for KvLibrary.TesseraPPg" run "$work/page.js"
 expect 0 "0,2 4" "" run "$work/table.js" "$scripts"
 expect 2 "" "no script given" run
 expect 2 "" "orrel run: Cannot read the script" run "$work/absent.js"
