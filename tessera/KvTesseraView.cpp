@@ -710,6 +710,14 @@ void KvTesseraView::ColorChanged(const KvTableList& tables) {
     KvBaseView::ColorChanged(tables);
 }
 
+void KvTesseraView::SetShowMissing(bool on) {
+    const bool changed = on != ShowMissing();
+    KvBaseView::SetShowMissing(on);
+    if (changed) {
+        Recompute(true);
+    }
+}
+
 void KvTesseraView::FocusChanged(const KvTableList& tables) {
     readFocus();
     KvBaseView::FocusChanged(tables);

@@ -134,8 +134,8 @@ public:
     void DrawAxes() override;
     void DrawData(const RECT& area) override;
     void DrawIndication() override;
-    // One cell whose top-left pixel is (x, y); `selectedOnly` draws only what the selected
-    // cases add (the scene over the backdrop), else everything but the selected cases.
+    // One cell whose top-left pixel is (x, y): its grid and the grey of all its cases while
+    // the backdrop is drawn, what its selected cases add while the data is.
     void DrawCell(int x, int y, int column, int row);
 
     // ---- Pointing and selection ----
@@ -163,6 +163,8 @@ public:
     void HighChanged(const KvTableList& tables) override;
     void ColorChanged(const KvTableList& tables) override;
     void FocusChanged(const KvTableList& tables) override;
+    // Missing values form a category of their own or none: the categories are read again.
+    void SetShowMissing(bool on) override;
     // The finished message of a clustering job.
     bool ViewMessage(WPARAM wParam, LPARAM lParam) override;
     // Waits for the clusterings under way and applies them.
