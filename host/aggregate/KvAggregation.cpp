@@ -2,6 +2,7 @@
 
 #include "host/base/KvCharStar.h"
 #include "host/base/KvDate.h"
+#include "host/pool/KvStringIndex.h"
 #include "host/pool/KvVariable.h"
 #include "host/text/KvFormat.h"
 
@@ -98,12 +99,61 @@ int KvAggregation<T>::IndexOf(const T& value) const {
 
 template <typename T>
 void KvAggregation<T>::BuildIndex() {
-    using Key = decltype(keyOf(std::declval<T>()));
+    if (HashesEveryValue() || (!indexByStringIndex() && !indexByRange())) {
+        indexByHashing();
+    }
+}
+
+template <typename T>
+int KvAggregation<T>::startCategories(const std::vector<T>& distinct, bool anyMissing) {
+    // Missing values are the lowest of every type, so their category comes first.
+    const int offset = ShowMissing() && anyMissing ? 1 : 0;
+    values_.clear();
+    if (offset == 1) {
+        values_.push_back(missingValue<T>());
+    }
+    values_.insert(values_.end(), distinct.begin(), distinct.end());
+    index_.Clear();
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+        index_[values_[k]] = static_cast<int>(k);
+    }
+    ResetCategories(static_cast<int>(values_.size()));
+    return offset;
+}
+
+// Codes every case of every group field by `rank` (a value's category), and labels the
+// categories from their first cases.
+template <typename T>
+template <typename Rank>
+void KvAggregation<T>::codeCases(int offset, const Rank& rank) {
     const std::vector<const KvVariable*>& fields = GroupFields();
+    std::vector<int> firstCase(values_.size(), -1);
+    std::vector<int> firstField(values_.size(), -1);
+    const int missing = offset == 1 ? 0 : kDefaultIndex;
+    for (std::size_t g = 0; g < fields.size(); ++g) {
+        const std::span<const T> values = valuesOf(*fields[g], static_cast<const T*>(nullptr));
+        int* codes = MutableCodes(static_cast<int>(g)).data();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const T& v = values[i];
+            const int category = isMissing(v) ? missing : rank(v);
+            codes[i] = category;
+            if (category >= 0 && firstCase[static_cast<std::size_t>(category)] < 0) {
+                firstCase[static_cast<std::size_t>(category)] = static_cast<int>(i);
+                firstField[static_cast<std::size_t>(category)] = static_cast<int>(g);
+            }
+        }
+    }
+    labelCategories(firstCase, firstField);
+    SetFirstCases(std::move(firstCase));
+}
+
+template <typename T>
+void KvAggregation<T>::indexByHashing() {
+    using Key = decltype(keyOf(std::declval<T>()));
     std::unordered_map<Key, int> ranks;
     std::vector<T> distinct;
     bool anyMissing = false;
-    for (const KvVariable* field : fields) {
+    for (const KvVariable* field : GroupFields()) {
         for (const T& v : valuesOf(*field, static_cast<const T*>(nullptr))) {
             if (isMissing(v)) {
                 anyMissing = true;
@@ -114,38 +164,114 @@ void KvAggregation<T>::BuildIndex() {
     }
     std::sort(distinct.begin(), distinct.end(),
               [](const T& a, const T& b) { return KvKeyCompare(a, b) < 0; });
-    // Missing values are the lowest of every type, so their category comes first.
-    const int offset = ShowMissing() && anyMissing ? 1 : 0;
-    values_.clear();
-    if (offset == 1) {
-        values_.push_back(missingValue<T>());
-    }
-    values_.insert(values_.end(), distinct.begin(), distinct.end());
+    const int offset = startCategories(distinct, anyMissing);
     for (std::size_t r = 0; r < distinct.size(); ++r) {
         ranks[keyOf(distinct[r])] = static_cast<int>(r) + offset;
     }
-    index_.Clear();
-    for (std::size_t k = 0; k < values_.size(); ++k) {
-        index_[values_[k]] = static_cast<int>(k);
+    codeCases(offset, [&ranks](const T& v) { return ranks[keyOf(v)]; });
+}
+
+// Whole numbers (and days) over a range not much wider than the cases: a table of ranks by
+// value instead of a hash, the same categories.
+template <typename T>
+bool KvAggregation<T>::indexByRange() {
+    if constexpr (!std::is_same_v<T, int> && !std::is_same_v<T, KvDate>) {
+        return false;
+    } else {
+        return indexByRangeOf();
     }
-    ResetCategories(static_cast<int>(values_.size()));
-    std::vector<int> firstCase(values_.size(), -1);
-    std::vector<int> firstField(values_.size(), -1);
-    for (std::size_t g = 0; g < fields.size(); ++g) {
-        const std::span<const T> values = valuesOf(*fields[g], static_cast<const T*>(nullptr));
-        int* codes = MutableCodes(static_cast<int>(g)).data();
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const T& v = values[i];
-            const int category = isMissing(v) ? (offset == 1 ? 0 : kDefaultIndex) : ranks[keyOf(v)];
-            codes[i] = category;
-            if (category >= 0 && firstCase[static_cast<std::size_t>(category)] < 0) {
-                firstCase[static_cast<std::size_t>(category)] = static_cast<int>(i);
-                firstField[static_cast<std::size_t>(category)] = static_cast<int>(g);
+}
+
+template <typename T>
+bool KvAggregation<T>::indexByRangeOf() requires(std::is_same_v<T, int> ||
+                                                 std::is_same_v<T, KvDate>) {
+    std::int64_t lowest = INT64_MAX;
+    std::int64_t highest = INT64_MIN;
+    std::size_t cases = 0;
+    bool anyMissing = false;
+    for (const KvVariable* field : GroupFields()) {
+        for (const T& v : valuesOf(*field, static_cast<const T*>(nullptr))) {
+            if (isMissing(v)) {
+                anyMissing = true;
+            } else {
+                lowest = std::min<std::int64_t>(lowest, keyOf(v));
+                highest = std::max<std::int64_t>(highest, keyOf(v));
             }
+        }
+        cases += static_cast<std::size_t>(field->Length());
+    }
+    constexpr std::int64_t kMostSlots = std::int64_t{1} << 26;
+    if (highest < lowest ||
+        highest - lowest >= std::max<std::int64_t>(4 * static_cast<std::int64_t>(cases), 65536) ||
+        highest - lowest >= kMostSlots) {
+        return false;
+    }
+    std::vector<int> ranks(static_cast<std::size_t>(highest - lowest + 1), 0);
+    for (const KvVariable* field : GroupFields()) {
+        for (const T& v : valuesOf(*field, static_cast<const T*>(nullptr))) {
+            if (!isMissing(v)) {
+                ranks[static_cast<std::size_t>(keyOf(v) - lowest)] = 1;
+            }
+        }
+    }
+    std::vector<T> distinct;
+    for (std::size_t k = 0; k < ranks.size(); ++k) {
+        if (ranks[k] != 0) {
+            distinct.push_back(T(static_cast<int>(lowest + static_cast<std::int64_t>(k))));
+        }
+    }
+    const int offset = startCategories(distinct, anyMissing);
+    int next = offset;
+    for (int& rank : ranks) {
+        rank = rank != 0 ? next++ : kDefaultIndex;
+    }
+    codeCases(offset, [&ranks, lowest](const T& v) {
+        return ranks[static_cast<std::size_t>(keyOf(v) - lowest)];
+    });
+    return true;
+}
+
+// One text field whose pool index holds its categories in this order already: their codes
+// are the cases' categories.
+template <typename T>
+bool KvAggregation<T>::indexByStringIndex() {
+    if constexpr (!std::is_same_v<T, KvCharStar>) {
+        return false;
+    } else {
+        return indexByStringIndexOf();
+    }
+}
+
+template <typename T>
+bool KvAggregation<T>::indexByStringIndexOf() requires std::is_same_v<T, KvCharStar> {
+    if (GroupFields().size() != 1 || GroupFields()[0]->StringIndex() == nullptr) {
+        return false;
+    }
+    const KvStringIndex& index = *GroupFields()[0]->StringIndex();
+    const std::vector<KvCharStar>& sorted = index.SortedCategories();
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+        if (KvKeyCompare(sorted[k - 1], sorted[k]) >= 0) {
+            return false;
+        }
+    }
+    const std::vector<int>& poolCodes = index.Codes();
+    const bool anyMissing = std::find(poolCodes.begin(), poolCodes.end(), -1) != poolCodes.end();
+    std::vector<T> distinct(sorted.begin(), sorted.end());
+    const int offset = startCategories(distinct, anyMissing);
+    const int missing = offset == 1 ? 0 : kDefaultIndex;
+    std::vector<int> firstCase(values_.size(), -1);
+    const std::vector<int> firstField(values_.size(), 0);
+    int* codes = MutableCodes(0).data();
+    for (std::size_t i = 0; i < poolCodes.size(); ++i) {
+        const int category = poolCodes[i] < 0 ? missing : poolCodes[i] + offset;
+        codes[i] = category;
+        if (category >= 0 && firstCase[static_cast<std::size_t>(category)] < 0) {
+            firstCase[static_cast<std::size_t>(category)] = static_cast<int>(i);
         }
     }
     labelCategories(firstCase, firstField);
     SetFirstCases(std::move(firstCase));
+    return true;
 }
 
 template <typename T>

@@ -5,7 +5,10 @@
 
 #include "containers/KvMap.h"
 #include "host/aggregate/KvAggregationBase.h"
+#include "host/base/KvCharStar.h"
+#include "host/base/KvDate.h"
 
+#include <type_traits>
 #include <vector>
 
 template <typename T>
@@ -24,6 +27,16 @@ protected:
     void BuildBins(int bins) override;
 
 private:
+    // The ways to number the categories: from a text field's pool index, by a table over a
+    // narrow range of whole numbers, or by hashing the values. Each gives the same numbers.
+    bool indexByStringIndex();
+    bool indexByStringIndexOf() requires std::is_same_v<T, KvCharStar>;
+    bool indexByRange();
+    bool indexByRangeOf() requires(std::is_same_v<T, int> || std::is_same_v<T, KvDate>);
+    void indexByHashing();
+    int startCategories(const std::vector<T>& distinct, bool anyMissing);
+    template <typename Rank>
+    void codeCases(int offset, const Rank& rank);
     void labelCategories(const std::vector<int>& firstCase, const std::vector<int>& firstField);
 
     KvMap<T, int> index_;

@@ -39,6 +39,10 @@ public:
     void SetAggOp(int* option) noexcept { aggOp_ = option; }
     // The label of the missing category.
     void SetMissingText(std::string text) { missingText_ = std::move(text); }
+    // Numbers the categories by hashing every value, the way the quicker ones (a text
+    // field's pool index, a table over a narrow range of whole numbers) must agree with.
+    void HashEveryValue(bool on) noexcept { hashEveryValue_ = on; }
+    bool HashesEveryValue() const noexcept { return hashEveryValue_; }
 
     // Rebuilds the categories (as `bins` bins of a numeric axis when `binned`) and their
     // statistics; the display order starts as the categories' own.
@@ -99,6 +103,7 @@ private:
     const KvVariable* averageField_ = nullptr;
     const KvVariable* stdDevField_ = nullptr;
     bool showMissing_ = false;
+    bool hashEveryValue_ = false;
     int* aggOp_ = nullptr;
     std::string missingText_;
     int statistics_ = 0;
