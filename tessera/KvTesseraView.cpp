@@ -411,21 +411,19 @@ void KvTesseraView::computeCellColors() {
     const std::span<const unsigned char> high = Table()->HighSpan();
     const std::span<const KvColor> colors = Table()->ColorSpan();
     const double* weights = weightField_ && !MultiField() ? weightField_->FSpan().data() : nullptr;
+    const bool located = !MultiField() && cellOfCase_.size() == high.size();
+    // In the multi-field form a case stands in every row of its column.
+    const int rows = MultiField() ? Rows() : 1;
     for (std::size_t i = 0; i < high.size(); ++i) {
         if (high[i] == 0 || (weights != nullptr && weights[i] == kMissing)) {
             continue;
         }
-        const int column = columnOfCase(static_cast<int>(i));
-        const int row = MultiField() ? 0 : rowOfCase(static_cast<int>(i));
-        if (column < 0 || row < 0) {
+        const int first = located ? cellOfCase_[i] : firstCellOf(static_cast<int>(i));
+        if (first < 0) {
             continue;
         }
-        // In the multi-field form a case stands in every row of its column.
-        const int rows = MultiField() ? Rows() : 1;
         for (int r = 0; r < rows; ++r) {
-            KvColor& cell =
-                cellColors_[static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows()) +
-                            static_cast<std::size_t>(row + r)];
+            KvColor& cell = cellColors_[static_cast<std::size_t>(first + r)];
             if (cell.IsNoColor()) {
                 cell = colors[i];
             } else if (!(cell == colors[i])) {
@@ -435,6 +433,12 @@ void KvTesseraView::computeCellColors() {
             }
         }
     }
+}
+
+int KvTesseraView::firstCellOf(int row) const noexcept {
+    const int column = columnOfCase(row);
+    const int cellRow = MultiField() ? 0 : (column >= 0 ? rowOfCase(row) : -1);
+    return column < 0 || cellRow < 0 ? -1 : column * Rows() + cellRow;
 }
 
 void KvTesseraView::readFocus() {

@@ -186,6 +186,8 @@ private:
     void markCells(std::span<const unsigned char> cells, std::span<unsigned char> inside) const;
     int columnOfCase(int row) const noexcept;
     int rowOfCase(int row) const noexcept;
+    // The cell of a case (in the multi-field form, of its column's first row), or -1.
+    int firstCellOf(int row) const noexcept;
     KvTableCells::Cases caseInputs() const;
     // `relocate`: the categories or their orders changed since the last fill.
     void fillCells(bool relocate = true);

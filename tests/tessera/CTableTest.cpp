@@ -5,7 +5,9 @@
 #include "tessera/CTable.h"
 
 #include "host/draw/KvRecordingCanvas.h"
+#include "host/pool/KvColorScale.h"
 #include "host/pool/KvModifyTable.h"
+#include "host/pool/KvTransaction.h"
 #include "host/text/KvFormat.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tessera/KvTable.h"
@@ -269,6 +271,47 @@ TEST_F(TesseraControlTest, TheMultiFieldFormSumsItsStatisticFields) {
     EXPECT_EQ(view().RowLabel(0), "Loss");
     ASSERT_EQ(put("RowOrder", CComVariant(LONG{1})), S_OK);
     EXPECT_EQ(view().RowLabel(0), "Sales");
+}
+
+TEST_F(TesseraControlTest, CellsTakeTheirCasesColourOnlyWhileEveryCellHasOne) {
+    ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
+    const KvColor teal = KvColor::FromRgb(0x008080);
+    const KvColor plum = KvColor::FromRgb(0x8E4585);
+    {
+        KvTransaction transaction("colour");
+        KvModifyTable modify(*cars);
+        for (int row = 0; row < 8; ++row) {
+            modify.Color(row, row % 2 == 0 ? teal : plum);
+        }
+    }
+    // JP by 4 holds a plum case (3) and a teal one (6): every cell shows the default colour.
+    EXPECT_EQ(view().CellColor(0, 0), KvWindow::ResourceColor(KvResource::KVCOLOR_SELECTED));
+    {
+        KvTransaction transaction("colour");
+        KvModifyTable modify(*cars);
+        for (int row = 0; row < 8; ++row) {
+            modify.Color(row, row == 2 ? teal : plum);
+        }
+    }
+    const KvTesseraView& v = view();
+    for (int c = 0; c < v.Columns(); ++c) {
+        const bool europe = v.ColumnLabel(c) == "EU";
+        EXPECT_EQ(v.CellColor(c, 0), europe ? teal : plum) << v.ColumnLabel(c) << " by 4";
+    }
+}
+
+TEST_F(TesseraControlTest, ColorByWeightPaintsEveryCaseByItsCellsMeasure) {
+    ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
+    ASSERT_EQ(call("ColorByWeight", DISPATCH_METHOD), S_OK) << lastDescription;
+    const auto colors = cars->ColorSpan();
+    const int scale = cars->ColorScale();
+    // US by 8 (cases 1 and 7) and JP by 4 (3 and 6) hold the most cases; EU by 4 (2) the
+    // fewest.
+    EXPECT_EQ(colors[1], KvColorScale::At(scale, 1.0));
+    EXPECT_EQ(colors[7], KvColorScale::At(scale, 1.0));
+    EXPECT_EQ(colors[3], KvColorScale::At(scale, 1.0));
+    EXPECT_EQ(colors[2], KvColorScale::At(scale, 0.0));
+    EXPECT_EQ(get("CalcOption").lVal, 0);
 }
 
 TEST_F(TesseraControlTest, TheTextsDescribeBothForms) {
