@@ -234,7 +234,8 @@ std::string KvTesseraView::MeasureTitle() const {
     if (weightField_) {
         return KvAccessTable(*Table()).Name(*weightField_);
     }
-    return Text(5213, "?Count");
+    // The rows of the multi-field form sum their fields; nothing there is a count.
+    return MultiField() ? Text(8710, "?Sum") : Text(5213, "?Count");
 }
 
 KvColor KvTesseraView::CellColor(int column, int row) const noexcept {
@@ -690,7 +691,8 @@ void KvTesseraView::colorByWeight() {
 }
 
 void KvTesseraView::DataChanged(const KvTableList& tables) {
-    Recompute(true);
+    // A slot of this view changed (2): the values, and so the categories, are as they were.
+    Recompute(SourceChange() != 2);
     KvBaseView::VisChanged(tables);
 }
 

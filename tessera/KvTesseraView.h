@@ -98,7 +98,8 @@ public:
     std::string RowLabel(int row) const;
     const KvCharString& ColumnTitle() const noexcept { return xName_; }
     std::string RowTitle() const;
-    // The caption of the measure: the custom title, the weight field's name, or "Count".
+    // The caption of the measure: the custom title, the weight field's name, or "Count"
+    // ("Sum" in the multi-field form, whose rows sum their fields).
     std::string MeasureTitle() const;
     void SetCustomTitle(std::string title) { customTitle_ = std::move(title); }
 
