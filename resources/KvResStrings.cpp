@@ -350,6 +350,7 @@ constexpr KvResString kStrings[] = {
     {8708, "An order is 0 (by label), 1 (by size), 4 (original) or 5 (cluster), not %1%"},
     {8709, "Must be exactly 1 WeightBy field name"},
     {8710, "Sum"},
+    {8711, "The Average fields %1% cannot weigh this Tessera"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},

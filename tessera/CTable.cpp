@@ -10,6 +10,7 @@
 #include "host/text/KvResourceLibrary.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tessera/KvTable.h"
+#include "tessera/KvTesseraView.h"
 
 #include <array>
 #include <utility>
@@ -313,6 +314,47 @@ HRESULT CTable::get_CalcOption(LONG* option) {
 HRESULT CTable::put_CalcOption(LONG option) {
     const HRESULT hr = CKvBaseCOM::put_CalcOption(option);
     return FAILED(hr) ? hr : PutProp(kCalcOption, static_cast<SHORT>(option));
+}
+
+HRESULT CTable::put_Average(BSTR triples) {
+    const HRESULT hr = CKvBaseCOM::put_Average(triples);
+    if (FAILED(hr) || View() == nullptr) {
+        return hr;
+    }
+    return KvErrorGuard::Run(*ControlClsid(), *ControlIid(), [&]() -> HRESULT {
+        applyAverage();
+        return S_OK;
+    });
+}
+
+void CTable::ViewMade() {
+    CKvBaseCOMT<CTable>::ViewMade();
+    if (View() == nullptr) {
+        return;
+    }
+    try {
+        applyAverage();
+    } catch (const KvError&) {
+        // A view of another table need not have the triple's fields; its slots stay as
+        // the base applied them, as a slot whose field is gone does.
+    }
+}
+
+void CTable::applyAverage() {
+    CComBSTR text;
+    CKvBaseCOM::get_Average(&text);
+    const std::vector<std::string> names = KvParseArgs::SplitFields(text.ToUtf8());
+    if (names.size() < 3) {
+        return;
+    }
+    const HRESULT weighted = PutSlot(kWeightBy, CComBSTR::FromUtf8(names[0]), 0);
+    if (FAILED(weighted)) {
+        throw KvError::FromResource(8711, "?The Average fields %1% cannot weigh this Tessera",
+                                    "AVGF", {text.ToUtf8()});
+    }
+    KvBaseView* view = View();
+    view->BindSlot(KvTesseraView::Slot_Average, names[1]);
+    view->BindSlot(KvTesseraView::Slot_StdDev, names[2]);
 }
 
 HRESULT CTable::get_ModifyWeightName(VARIANT_BOOL* on) {

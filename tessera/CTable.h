@@ -141,6 +141,8 @@ public:
     bool InitialParameter(const char* name, KvVal& value) override;
     // The first field (index 0) of table 0 is the X axis (0), every other index Y (1).
     HRESULT VuGetFieldXorY(LONG table, LONG field, LONG* xy) override;
+    // A new view takes the fields of the Average triple.
+    void ViewMade() override;
     void PropertyChanged(DISPID dispid) override {
         CKvBaseCOMT<CTable>::PropertyChanged(dispid);
         PictureChanged();
@@ -185,6 +187,10 @@ public:
     HRESULT ColorByWeight() { return DoCommand(0, {}, 0, 0); }
     HRESULT get_CalcOption(LONG* option);
     HRESULT put_CalcOption(LONG option);
+    // "weight count sumsq" triples: the first binds the weight and the fields of its item
+    // counts and sums of squares, as the view's averages and deviations need.
+    HRESULT put_Average(BSTR triples);
+    HRESULT get_Average(BSTR* triples) { return CKvBaseCOM::get_Average(triples); }
     HRESULT get_ModifyWeightName(VARIANT_BOOL* on);
     HRESULT put_ModifyWeightName(VARIANT_BOOL on);
 
@@ -201,6 +207,7 @@ private:
     HRESULT fail(HRESULT hr, int textId, std::string_view fallback);
     Dispatcher measureDispatcher();
     Dispatcher storeDispatcher(std::string_view face);
+    void applyAverage();
 
     VARIANT_BOOL threeD_ = VARIANT_FALSE;
 };

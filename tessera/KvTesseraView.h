@@ -170,8 +170,8 @@ public:
     bool ViewMessage(WPARAM wParam, LPARAM lParam) override;
     // Waits for the clusterings under way and applies them.
     void CompleteWork() override;
-    // Whether a clustering of the columns (rows) is under way.
-    bool Clustering(bool columns) const noexcept;
+    // The clustering of the columns (rows) under way, or null.
+    ClusterJob* Clustering(bool columns) const noexcept;
 
 protected:
     void AcceptSlot(int slot) override;

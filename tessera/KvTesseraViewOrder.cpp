@@ -162,8 +162,8 @@ void KvTesseraView::cancelJob(bool columns) {
     }
 }
 
-bool KvTesseraView::Clustering(bool columns) const noexcept {
-    return (columns ? columnJob_ : rowJob_) != nullptr;
+ClusterJob* KvTesseraView::Clustering(bool columns) const noexcept {
+    return (columns ? columnJob_ : rowJob_).get();
 }
 
 bool KvTesseraView::ViewMessage(WPARAM, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "host/pool/KvTransaction.h"
 #include "host/text/KvFormat.h"
 #include "platform/typelib/OrrelLib.h"
+#include "tessera/ClusterJob.h"
 #include "tessera/KvTable.h"
 #include "tests/framework/LiveControlTest.h"
 #include "tests/host/pool/LoadedColumns.h"
@@ -183,6 +184,20 @@ TEST_F(TesseraControlTest, TheWeightSlotTakesOneFieldAndFindsItsCompanions) {
     EXPECT_EQ(view().StdDevField(), nullptr);
 }
 
+TEST_F(TesseraControlTest, AnAverageTripleBindsTheWeightAndItsCompanions) {
+    ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
+    ASSERT_EQ(putText("Average", "Mpg Cyl Sq_Sales"), S_OK) << lastDescription;
+    EXPECT_EQ(getText("WeightBy"), "Mpg");
+    ASSERT_NE(view().AverageField(), nullptr);
+    EXPECT_EQ(get("CalcOption").lVal, 1);
+    EXPECT_EQ(putText("Average", "Mpg Cyl"), E_INVALIDARG) << "not whole triples";
+    EXPECT_EQ(getText("Average"), "Mpg Cyl Sq_Sales");
+    // A new view takes the triple again.
+    ASSERT_EQ(bind("Cars Made Cyl"), S_OK);
+    ASSERT_NE(view().AverageField(), nullptr);
+    EXPECT_EQ(getText("WeightBy"), "Mpg");
+}
+
 TEST_F(TesseraControlTest, OnlyVariantTrueTurnsAnOptionOn) {
     ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
     for (const char* name : {"ShowUnselected", "ShowGrid", "PoolWeights"}) {
@@ -206,6 +221,41 @@ TEST_F(TesseraControlTest, OrdersMapToTheViewsCodesAndCustomOrdersAreIgnored) {
     EXPECT_EQ(putText("CustomColumnOrder", ""), S_OK);
     ASSERT_EQ(put("DisplayMethod", CComVariant(LONG{3})), S_OK);
     EXPECT_EQ(get("DisplayMethod").lVal, 3);
+}
+
+// Three origins by 2000 model numbers: the rows take a while to cluster.
+KvLoadedTable Models() {
+    KvLoadedTable t;
+    t.name = "Models";
+    t.rows = 6000;
+    std::vector<std::optional<std::string>> origins;
+    std::vector<int> models;
+    for (int i = 0; i < t.rows; ++i) {
+        origins.emplace_back(i % 3 == 0 ? "US" : i % 3 == 1 ? "EU" : "JP");
+        models.push_back((i * 7919) % 2000);
+    }
+    t.columns.push_back(texts("Origin", origins));
+    t.columns.push_back(integers("Model", models));
+    return t;
+}
+
+TEST_F(TesseraControlTest, AFinishedClusteringIsAppliedOnceAndACancelledOneFallsBack) {
+    pool.Adopt(Models());
+    ASSERT_EQ(bind("Models Origin Model"), S_OK);
+    ASSERT_EQ(put("RowOrder", CComVariant(LONG{5})), S_OK);
+    ASSERT_NE(view().Clustering(false), nullptr);
+    view().CompleteWork();
+    EXPECT_EQ(view().Clustering(false), nullptr) << "applying the order starts no other run";
+    EXPECT_EQ(get("RowOrder").lVal, 5);
+    // The user cancels the next run from its progress window.
+    ASSERT_EQ(put("RowOrder", CComVariant(LONG{4})), S_OK);
+    ASSERT_EQ(put("RowOrder", CComVariant(LONG{5})), S_OK);
+    ClusterJob* job = view().Clustering(false);
+    ASSERT_NE(job, nullptr);
+    job->Cancel(true);
+    view().CompleteWork();
+    EXPECT_EQ(get("RowOrder").lVal, 4) << "back to the original order";
+    EXPECT_EQ(view().Clustering(false), nullptr);
 }
 
 TEST_F(TesseraControlTest, TheSurfaceTurnsPoolingOnUntilItIsLeft) {

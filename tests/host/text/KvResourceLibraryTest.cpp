@@ -224,6 +224,7 @@ constexpr Literal kLiterals[] = {
     {8708, "?An order is 0 (by label), 1 (by size), 4 (original) or 5 (cluster), not %1%"},
     {8709, "?Must be exactly 1 WeightBy field name"},
     {8710, "?Sum"},
+    {8711, "?The Average fields %1% cannot weigh this Tessera"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
