@@ -159,15 +159,6 @@ HRESULT CScatter::DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT*
 
 // ---- Properties ----
 
-HRESULT CScatter::getBool(DISPID dispid, VARIANT_BOOL* on) {
-    SHORT value = 0;
-    const HRESULT hr = GetProp(dispid, &value);
-    if (SUCCEEDED(hr)) {
-        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    }
-    return hr;
-}
-
 HRESULT CScatter::putJitters(bool xAxis, SHORT count) {
     if (count < 0 || count > Scatter::kMaxJitters) {
         return KvReportError(*ControlClsid(), *ControlIid(), E_INVALIDARG,

@@ -134,9 +134,9 @@ public:
 
     HRESULT get_Data(BSTR* data) { return GetPropData(data); }
     HRESULT put_Data(BSTR data) { return PutPropData(data); }
-    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return getBool(0x39, on); }
+    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return GetPropBool(0x39, on); }
     HRESULT put_ShowUnselected(VARIANT_BOOL on) { return PutProp(0x39, SHORT(on)); }
-    HRESULT get_LinkedScaling(VARIANT_BOOL* on) { return getBool(0x3F0, on); }
+    HRESULT get_LinkedScaling(VARIANT_BOOL* on) { return GetPropBool(0x3F0, on); }
     HRESULT put_LinkedScaling(VARIANT_BOOL on) { return PutProp(0x3F0, SHORT(on)); }
     HRESULT get_XJitters(SHORT* count) { return GetProp(0x4F, count); }
     HRESULT put_XJitters(SHORT count) { return putJitters(true, count); }
@@ -160,7 +160,6 @@ protected:
                        EXCEPINFO* exception, UINT* argError) override;
 
 private:
-    HRESULT getBool(DISPID dispid, VARIANT_BOOL* on);
     HRESULT putJitters(bool xAxis, SHORT count);
     // The string index of bound field `index` (1 X, 2 Y); null for a field that is not a
     // string field. E_INVALIDARG (with error information) when the field is not found.

@@ -2,6 +2,7 @@
 
 #include "framework/KvBVWrapper.h"
 #include "framework/KvErrorGuard.h"
+#include "framework/KvForDatatype.h"
 #include "host/base/KvDate.h"
 #include "host/base/KvError.h"
 #include "host/text/KvFormat.h"
@@ -13,6 +14,7 @@
 #include "tessera/KvTesseraView.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -26,27 +28,17 @@ constexpr DISPID kDisplayMethod = 1003;
 // (view code, interface value) of the orders.
 constexpr std::array<std::pair<int, LONG>, 4> kOrders{{{0, 0}, {1, 1}, {2, 5}, {3, 4}}};
 
-template <class X, class Y>
-KvBaseView* makeView(const std::string& title, HWND window,
-                     const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
-    return new KvBVWrapper<tessera::KvTable<X, Y>, CTable>(KvCharStar(title.c_str()), window,
-                                                           fields, control, 0);
-}
-
+// The view of column type X and row type Y; null for a real column, which no view takes.
 template <class X>
-KvBaseView* makeViewOver(int yType, const std::string& title, HWND window,
-                         const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
-    switch (yType) {
-    case KvDatatypeInteger:
-        return makeView<X, int>(title, window, fields, control);
-    case KvDatatypeReal:
-        return makeView<X, double>(title, window, fields, control);
-    case KvDatatypeString:
-        return makeView<X, KvCharStar>(title, window, fields, control);
-    case KvDatatypeDate:
-        return makeView<X, KvDate>(title, window, fields, control);
-    default:
+KvBaseView* makeView(int yType, const std::string& title, HWND window,
+                     const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
+    if constexpr (std::is_same_v<X, double>) {
         return nullptr;
+    } else {
+        return KvForDatatype(yType, [&]<class Y>() -> KvBaseView* {
+            return new KvBVWrapper<tessera::KvTable<X, Y>, CTable>(KvCharStar(title.c_str()),
+                                                                   window, fields, control, 0);
+        });
     }
 }
 
@@ -108,20 +100,9 @@ HRESULT CTable::ManufactureView() {
             }
         }
         const std::string title = KvResourceText(602, "?Tessera");
-        KvBaseView* view = nullptr;
-        switch (fields[0]->Type()) {
-        case KvDatatypeInteger:
-            view = makeViewOver<int>(yType, title, Window(), fields, this);
-            break;
-        case KvDatatypeString:
-            view = makeViewOver<KvCharStar>(yType, title, Window(), fields, this);
-            break;
-        case KvDatatypeDate:
-            view = makeViewOver<KvDate>(yType, title, Window(), fields, this);
-            break;
-        default:
-            break;
-        }
+        KvBaseView* view = KvForDatatype(fields[0]->Type(), [&]<class X>() {
+            return makeView<X>(yType, title, Window(), fields, this);
+        });
         if (view == nullptr) {
             return E_FAIL;
         }
@@ -190,23 +171,6 @@ bool CTable::InitialParameter(const char* name, KvVal& value) {
 }
 
 // ---- Members ----
-
-HRESULT CTable::getBool(DISPID dispid, VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    SHORT value = 0;
-    const HRESULT hr = GetProp(dispid, &value);
-    if (SUCCEEDED(hr)) {
-        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    }
-    return hr;
-}
-
-// Only VARIANT_TRUE turns an option on; any other value, 1 included, turns it off.
-HRESULT CTable::putBool(DISPID dispid, VARIANT_BOOL on) {
-    return PutProp(dispid, SHORT(on == VARIANT_TRUE ? 1 : 0));
-}
 
 bool CTable::OrderToInterface(int view, LONG& order) noexcept {
     for (const auto& [v, i] : kOrders) {

@@ -163,12 +163,12 @@ public:
 
     HRESULT get_Data(BSTR* data) { return GetPropData(data); }
     HRESULT put_Data(BSTR data) { return PutPropData(data); }
-    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return getBool(57, on); }
-    HRESULT put_ShowUnselected(VARIANT_BOOL on) { return putBool(57, on); }
-    HRESULT get_ShowGrid(VARIANT_BOOL* on) { return getBool(1004, on); }
-    HRESULT put_ShowGrid(VARIANT_BOOL on) { return putBool(1004, on); }
-    HRESULT get_PoolWeights(VARIANT_BOOL* on) { return getBool(306, on); }
-    HRESULT put_PoolWeights(VARIANT_BOOL on) { return putBool(306, on); }
+    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return GetPropBool(57, on); }
+    HRESULT put_ShowUnselected(VARIANT_BOOL on) { return PutPropBool(57, on); }
+    HRESULT get_ShowGrid(VARIANT_BOOL* on) { return GetPropBool(1004, on); }
+    HRESULT put_ShowGrid(VARIANT_BOOL on) { return PutPropBool(1004, on); }
+    HRESULT get_PoolWeights(VARIANT_BOOL* on) { return GetPropBool(306, on); }
+    HRESULT put_PoolWeights(VARIANT_BOOL on) { return PutPropBool(306, on); }
     HRESULT get_DisplayMethod(LONG* method);
     HRESULT put_DisplayMethod(LONG method);
     HRESULT get_RowOrder(LONG* order) { return getOrder(1001, order); }
@@ -200,8 +200,6 @@ protected:
                        EXCEPINFO* exception, UINT* argError) override;
 
 private:
-    HRESULT getBool(DISPID dispid, VARIANT_BOOL* on);
-    HRESULT putBool(DISPID dispid, VARIANT_BOOL on);
     HRESULT getOrder(DISPID dispid, LONG* order);
     HRESULT putOrder(DISPID dispid, LONG order);
     HRESULT fail(HRESULT hr, int textId, std::string_view fallback);

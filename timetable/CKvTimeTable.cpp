@@ -2,6 +2,7 @@
 
 #include "framework/KvBVWrapper.h"
 #include "framework/KvErrorGuard.h"
+#include "framework/KvForDatatype.h"
 #include "host/base/KvDate.h"
 #include "host/text/KvFormat.h"
 #include "host/text/KvReportException.h"
@@ -9,34 +10,23 @@
 #include "timetable/KvTimeWatch.h"
 
 #include <cfloat>
+#include <type_traits>
 
 namespace {
 
 constexpr DISPID kGroupVisibility = 0x6A;
 
-template <class X, class Y>
-KvBaseView* makeView(const std::string& title, HWND window,
-                     const std::vector<KvRef<KvVariable>>& fields, CKvTimeTable* control) {
-    return new KvBVWrapper<KvTimeWatch<X, Y>, CKvTimeTable>(KvCharStar(title.c_str()), window,
-                                                            fields, control, 0);
-}
-
-// The view for a time axis of type X over the category field's type; null for a category
-// type no view takes.
+// The view of time type X and category type Y; null for a text time, which no view takes.
 template <class X>
-KvBaseView* makeViewOver(int yType, const std::string& title, HWND window,
-                         const std::vector<KvRef<KvVariable>>& fields, CKvTimeTable* control) {
-    switch (yType) {
-    case KvDatatypeInteger:
-        return makeView<X, int>(title, window, fields, control);
-    case KvDatatypeReal:
-        return makeView<X, double>(title, window, fields, control);
-    case KvDatatypeString:
-        return makeView<X, KvCharStar>(title, window, fields, control);
-    case KvDatatypeDate:
-        return makeView<X, KvDate>(title, window, fields, control);
-    default:
+KvBaseView* makeView(int yType, const std::string& title, HWND window,
+                     const std::vector<KvRef<KvVariable>>& fields, CKvTimeTable* control) {
+    if constexpr (std::is_same_v<X, KvCharStar>) {
         return nullptr;
+    } else {
+        return KvForDatatype(yType, [&]<class Y>() -> KvBaseView* {
+            return new KvBVWrapper<KvTimeWatch<X, Y>, CKvTimeTable>(KvCharStar(title.c_str()),
+                                                                    window, fields, control, 0);
+        });
     }
 }
 
@@ -76,23 +66,12 @@ HRESULT CKvTimeTable::ManufactureView() {
             return fail(E_INVALIDARG, 159, "?The fields must exist and belong to one table");
         }
         const std::string title = KvResourceText(5101, "?Time Table");
-        const int yType = fields[1]->Type();
-        KvBaseView* view = nullptr;
-        switch (fields[0]->Type()) {
-        case KvDatatypeInteger:
-            view = makeViewOver<int>(yType, title, Window(), fields, this);
-            break;
-        case KvDatatypeReal:
-            view = makeViewOver<double>(yType, title, Window(), fields, this);
-            break;
-        case KvDatatypeDate:
-            view = makeViewOver<KvDate>(yType, title, Window(), fields, this);
-            break;
-        case KvDatatypeString:
+        if (fields[0]->Type() == KvDatatypeString) {
             return fail(E_INVALIDARG, 5102, "?X must not be a string type");
-        default:
-            break;
         }
+        KvBaseView* view = KvForDatatype(fields[0]->Type(), [&]<class X>() {
+            return makeView<X>(fields[1]->Type(), title, Window(), fields, this);
+        });
         if (view == nullptr) {
             return E_FAIL;
         }
@@ -206,20 +185,3 @@ HRESULT CKvTimeTable::DualInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARI
 }
 
 // ---- Properties ----
-
-HRESULT CKvTimeTable::getBool(DISPID dispid, VARIANT_BOOL* on) {
-    if (on == nullptr) {
-        return E_POINTER;
-    }
-    SHORT value = 0;
-    const HRESULT hr = GetProp(dispid, &value);
-    if (SUCCEEDED(hr)) {
-        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    }
-    return hr;
-}
-
-// Only VARIANT_TRUE turns an option on; any other value, 1 included, turns it off.
-HRESULT CKvTimeTable::putBool(DISPID dispid, VARIANT_BOOL on) {
-    return PutProp(dispid, SHORT(on == VARIANT_TRUE ? 1 : 0));
-}

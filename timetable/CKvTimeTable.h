@@ -130,12 +130,12 @@ public:
 
     HRESULT get_Data(BSTR* data) { return GetPropData(data); }
     HRESULT put_Data(BSTR data) { return PutPropData(data); }
-    HRESULT get_AsAngles(VARIANT_BOOL* on) { return getBool(0x5E, on); }
-    HRESULT put_AsAngles(VARIANT_BOOL on) { return putBool(0x5E, on); }
-    HRESULT get_FilledDurations(VARIANT_BOOL* on) { return getBool(0x5F, on); }
-    HRESULT put_FilledDurations(VARIANT_BOOL on) { return putBool(0x5F, on); }
-    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return getBool(0x39, on); }
-    HRESULT put_ShowUnselected(VARIANT_BOOL on) { return putBool(0x39, on); }
+    HRESULT get_AsAngles(VARIANT_BOOL* on) { return GetPropBool(0x5E, on); }
+    HRESULT put_AsAngles(VARIANT_BOOL on) { return PutPropBool(0x5E, on); }
+    HRESULT get_FilledDurations(VARIANT_BOOL* on) { return GetPropBool(0x5F, on); }
+    HRESULT put_FilledDurations(VARIANT_BOOL on) { return PutPropBool(0x5F, on); }
+    HRESULT get_ShowUnselected(VARIANT_BOOL* on) { return GetPropBool(0x39, on); }
+    HRESULT put_ShowUnselected(VARIANT_BOOL on) { return PutPropBool(0x39, on); }
     HRESULT get_PointsSize(double* size) { return GetProp(0x65, size); }
     HRESULT put_PointsSize(double size) { return PutProp(0x65, size); }
     HRESULT get_Group(BSTR* field) { return GetSlot(0x66, field); }
@@ -162,8 +162,6 @@ protected:
                        EXCEPINFO* exception, UINT* argError) override;
 
 private:
-    HRESULT getBool(DISPID dispid, VARIANT_BOOL* on);
-    HRESULT putBool(DISPID dispid, VARIANT_BOOL on);
     HRESULT fail(HRESULT hr, int textId, std::string_view fallback);
 
     // GroupVisibility put while no view existed, for the next view.

@@ -187,6 +187,10 @@ public:
     HRESULT GetProp(DISPID dispid, double* value);
     HRESULT PutProp(DISPID dispid, SHORT value);
     HRESULT PutProp(DISPID dispid, double value);
+    // A toggle as a BOOL: any non-zero value reads as VARIANT_TRUE; a put turns it on only
+    // with VARIANT_TRUE (any other value, 1 included, turns it off).
+    HRESULT GetPropBool(DISPID dispid, VARIANT_BOOL* on);
+    HRESULT PutPropBool(DISPID dispid, VARIANT_BOOL on);
     // The field bound to the slot of `dispid` ("" when none).
     HRESULT GetSlot(DISPID dispid, BSTR* field);
     // Binds the field named `field` of the bound table (empty: unbinds) to that slot; the

@@ -250,6 +250,22 @@ void CKvBaseCOM::checkSlotWithoutView(const char* slot, const std::string& field
     }
 }
 
+HRESULT CKvBaseCOM::GetPropBool(DISPID dispid, VARIANT_BOOL* on) {
+    if (on == nullptr) {
+        return E_POINTER;
+    }
+    SHORT value = 0;
+    const HRESULT hr = GetProp(dispid, &value);
+    if (SUCCEEDED(hr)) {
+        *on = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return hr;
+}
+
+HRESULT CKvBaseCOM::PutPropBool(DISPID dispid, VARIANT_BOOL on) {
+    return PutProp(dispid, SHORT(on == VARIANT_TRUE ? 1 : 0));
+}
+
 HRESULT CKvBaseCOM::GetProp(DISPID dispid, SHORT* value) {
     if (value == nullptr) {
         return E_POINTER;
