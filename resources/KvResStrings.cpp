@@ -351,6 +351,8 @@ constexpr KvResString kStrings[] = {
     {8709, "Must be exactly 1 WeightBy field name"},
     {8710, "Sum"},
     {8711, "The Average fields %1% cannot weigh this Tessera"},
+    {8712, "Too many cells to show: choose fields with fewer categories"},
+    {8713, "%1% columns by %2% rows are more cells than a Tessera holds (%3%)"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},

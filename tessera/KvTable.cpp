@@ -32,6 +32,12 @@ tessera::KvTable<X, Y>::KvTable(KvCharStar title, HWND window,
                     std::make_unique<KvAggregation<X>>(tableOf(fields)),
                     rowAggregation<Y>(fields)) {
     Recompute();
+    if (TooManyCells()) {
+        throw KvError::FromResource(
+            8713, "?%1% columns by %2% rows are more cells than a Tessera holds (%3%)", "CELS",
+            {std::int64_t{ColumnAggregation().Categories()}, std::int64_t{RowCount()},
+             static_cast<std::int64_t>(kMaxCells)});
+    }
 }
 
 template class tessera::KvTable<int, int>;

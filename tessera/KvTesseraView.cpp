@@ -223,6 +223,10 @@ std::string KvTesseraView::RowLabel(int row) const {
     return rowAggregation_->Group(order[static_cast<std::size_t>(row)]).Label();
 }
 
+int KvTesseraView::RowCount() const noexcept {
+    return MultiField() ? static_cast<int>(fields_.size()) - 1 : rowAggregation_->Categories();
+}
+
 std::string KvTesseraView::RowTitle() const {
     return MultiField() ? std::string() : std::string(yName_.View());
 }
@@ -316,9 +320,17 @@ KvTableCells::Cases KvTesseraView::caseInputs() const {
 }
 
 void KvTesseraView::fillCells(bool relocate) {
-    const int rows =
-        MultiField() ? static_cast<int>(fields_.size()) - 1 : rowAggregation_->Categories();
-    cells_.Reset(columnAggregation_->Categories(), rows, &calcOption_);
+    const int columns = columnAggregation_->Categories();
+    const int rows = RowCount();
+    tooManyCells_ = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) > kMaxCells;
+    if (tooManyCells_) {
+        cells_.Reset(0, 0, &calcOption_);
+        cellOfCase_.clear();
+        firstCaseOfCell_.clear();
+        computeValueRange();
+        return;
+    }
+    cells_.Reset(columns, rows, &calcOption_);
     KvTableCells::Cases cases = caseInputs();
     if (!MultiField()) {
         // Where each case lies stands while the categories and their orders do.
@@ -409,6 +421,9 @@ void KvTesseraView::computeCellColors() {
     uniformColor_ = ResourceColor(KvResource::KVCOLOR_SELECTED);
     cellColors_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()),
                        KvColor::nocolor);
+    if (cellColors_.empty()) {
+        return;
+    }
     const std::span<const unsigned char> high = Table()->HighSpan();
     const std::span<const KvColor> colors = Table()->ColorSpan();
     const double* weights = weightField_ && !MultiField() ? weightField_->FSpan().data() : nullptr;

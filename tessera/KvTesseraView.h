@@ -91,6 +91,8 @@ public:
     bool MultiField() const noexcept { return rowAggregation_ == nullptr; }
     int Columns() const noexcept { return cells_.Columns(); }
     int Rows() const noexcept { return cells_.Rows(); }
+    // The rows the categories (or the statistic fields) make, shown or not.
+    int RowCount() const noexcept;
     const KvTableCells& Cells() const noexcept { return cells_; }
     const KvAggregationBase& ColumnAggregation() const noexcept { return *columnAggregation_; }
     // The labels of the column and row at display positions.
@@ -103,6 +105,9 @@ public:
     std::string MeasureTitle() const;
     void SetCustomTitle(std::string title) { customTitle_ = std::move(title); }
 
+    // The most cells a view keeps; fields with more category pairs leave the grid empty.
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 22;
+    bool TooManyCells() const noexcept { return tooManyCells_; }
     // The calculated measure of a cell (pool as the view says).
     double Value(const Weight& cell) const noexcept {
         return KvTableCells::CellValue(cell, poolWeights_);
@@ -221,6 +226,7 @@ private:
     void drawBlock(int x, int y, const Weight& all, const Weight& sel, KvColor color);
     void drawSideBlocks(int x, int y, const Weight& all, const Weight& sel, KvColor color);
     void drawSpine(int x, int y, const Weight& all, const Weight& sel, KvColor color);
+    void drawCells();
     void drawLabels();
     void drawMeasureLegend();
     bool drawingSelected() const noexcept { return drawingSelected_; }
@@ -253,6 +259,7 @@ private:
     std::vector<int> rowPositionList_; // multi-field form: field -> display position
     KvTableCells cells_;
     std::vector<int> cellOfCase_; // two-field form: each case's cell, or -1
+    bool tooManyCells_ = false;
     std::vector<KvColor> cellColors_;
     KvColor uniformColor_{};
     bool casesLocated_ = false;

@@ -63,22 +63,31 @@ void KvTesseraView::Layout() {
 
 void KvTesseraView::DrawAxes() {
     drawingSelected_ = false;
-    for (int column = 0; column < Columns(); ++column) {
-        for (int row = 0; row < Rows(); ++row) {
-            DrawCell(plotLeft + column * cellWidth_, plotTop + row * cellHeight_, column, row);
-        }
-    }
+    drawCells();
     drawLabels();
 }
 
 void KvTesseraView::DrawData(const RECT&) {
     drawingSelected_ = true;
-    for (int column = 0; column < Columns(); ++column) {
-        for (int row = 0; row < Rows(); ++row) {
+    drawCells();
+    drawingSelected_ = false;
+}
+
+// The cells within the window: a grid too large for it runs past its edges.
+void KvTesseraView::drawCells() {
+    const int columns = std::min(Columns(), (Width() - plotLeft) / cellWidth_ + 1);
+    const int rows = std::min(Rows(), (Height() - plotTop) / cellHeight_ + 1);
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
             DrawCell(plotLeft + column * cellWidth_, plotTop + row * cellHeight_, column, row);
         }
     }
-    drawingSelected_ = false;
+    if (TooManyCells()) {
+        ForeColor(color(KvResource::KVCOLOR_FOREGROUND));
+        DrawString(Width() / 2, Height() / 2,
+                   Text(8712, "?Too many cells to show: choose fields with fewer categories"),
+                   KVDRAW_CENTER);
+    }
 }
 
 void KvTesseraView::DrawCell(int x, int y, int column, int row) {
@@ -238,13 +247,15 @@ void KvTesseraView::drawLabels() {
     // Labels too wide for their cells are cut; where even a cut label has no room, only
     // every step-th cell is labelled.
     const int columnStep = std::max(1, (3 * line + cellWidth_ - 1) / std::max(cellWidth_, 1));
-    for (int column = 0; column < Columns(); column += columnStep) {
+    const int columns = std::min(Columns(), (Width() - plotLeft) / cellWidth_ + 1);
+    const int rows = std::min(Rows(), (Height() - plotTop) / cellHeight_ + 1);
+    for (int column = 0; column < columns; column += columnStep) {
         const int width = cellWidth_ * columnStep - 2;
         DrawString(plotLeft + column * cellWidth_ + cellWidth_ / 2, plotBottom + 2,
                    FitString(ColumnLabel(column), width), KVDRAW_CENTER | KVDRAW_TOP);
     }
     const int rowStep = std::max(1, (line + cellHeight_ - 1) / std::max(cellHeight_, 1));
-    for (int row = 0; row < Rows(); row += rowStep) {
+    for (int row = 0; row < rows; row += rowStep) {
         DrawString(plotLeft - kLabelGap, plotTop + row * cellHeight_ + cellHeight_ / 2,
                    FitString(RowLabel(row), plotLeft - 2 * kLabelGap), KVDRAW_RIGHT);
     }

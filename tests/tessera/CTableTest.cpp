@@ -258,6 +258,24 @@ TEST_F(TesseraControlTest, AFinishedClusteringIsAppliedOnceAndACancelledOneFalls
     EXPECT_EQ(view().Clustering(false), nullptr);
 }
 
+TEST_F(TesseraControlTest, FieldsWithTooManyCategoryPairsAreRefused) {
+    KvLoadedTable t;
+    t.name = "Wide";
+    t.rows = 3000;
+    std::vector<int> ids;
+    for (int i = 0; i < t.rows; ++i) {
+        ids.push_back(i);
+    }
+    t.columns.push_back(integers("A", ids));
+    t.columns.push_back(integers("B", ids));
+    pool.Adopt(std::move(t));
+    ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
+    EXPECT_TRUE(FAILED(bind("Wide A B"))) << "9 million cells";
+    EXPECT_NE(lastDescription.find("more cells than a Tessera holds"), std::string::npos)
+        << lastDescription;
+    EXPECT_EQ(getText("Data"), "Cars Origin Cyl");
+}
+
 TEST_F(TesseraControlTest, TheSurfaceTurnsPoolingOnUntilItIsLeft) {
     ASSERT_EQ(bind("Cars Origin Cyl"), S_OK);
     ASSERT_EQ(put("DisplayMethod", CComVariant(LONG{4})), S_OK);

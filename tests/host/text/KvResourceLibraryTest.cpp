@@ -225,6 +225,8 @@ constexpr Literal kLiterals[] = {
     {8709, "?Must be exactly 1 WeightBy field name"},
     {8710, "?Sum"},
     {8711, "?The Average fields %1% cannot weigh this Tessera"},
+    {8712, "?Too many cells to show: choose fields with fewer categories"},
+    {8713, "?%1% columns by %2% rows are more cells than a Tessera holds (%3%)"},
     {9001, "?Select All"},
     {9002, "?Select None"},
     {9003, "?Toggle Selection"},
