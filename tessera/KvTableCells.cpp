@@ -113,7 +113,7 @@ void KvTableCells::fillWeights(const Cases& c) {
         const unsigned char state = high[i];
         const double w = weights != nullptr ? weights[i] : 1.0;
         const int cell = cellOf[i];
-        if (state == 0 || w == kMissing || cell < 0) {
+        if (state == 0 || !(w > kMissing) || cell < 0) {
             continue;
         }
         const bool selected = state == 2;
@@ -214,7 +214,7 @@ void KvTableCells::fillByCodes(const Cases& c) {
         const double w = c.weights != nullptr ? c.weights[i] : 1.0;
         const int columnCode = c.columnCodes[i];
         const int rowCode = c.rowCodes[i];
-        if (w == kMissing || columnCode < 0 || rowCode < 0) {
+        if (!(w > kMissing) || columnCode < 0 || rowCode < 0) {
             continue;
         }
         const int column = columnPos[columnCode];

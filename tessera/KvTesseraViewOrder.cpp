@@ -3,6 +3,7 @@
 // order comes back as a message to the view's window.
 #include "host/pool/KvAccessTable.h"
 #include "host/pool/KvTable.h"
+#include "platform/win/Window.h"
 #include "tessera/ClusterJob.h"
 #include "tessera/KvTesseraView.h"
 
@@ -199,6 +200,10 @@ void KvTesseraView::CompleteWork() {
 
 void KvTesseraView::finishJob(ClusterJob& job) {
     job.Wait();
+    // The progress window had the front while the work ran.
+    if (WindowHandle() != nullptr) {
+        SetForegroundWindow(WindowHandle());
+    }
     const bool columns = job.IsColumns();
     if (!job.Running()) {
         // Cancelled by the user: the axis goes back to its original order.

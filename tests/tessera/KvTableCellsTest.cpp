@@ -72,6 +72,9 @@ struct Grid {
     std::vector<int> columns{0, 0, 1, 1, 1, -1};
     std::vector<int> rows{0, 1, 1, 1, 0, 0};
     std::vector<double> weights{1.0, 2.0, 4.0, -8.0, KvTableCells::kMissing, 32.0};
+    std::vector<int> cellsOf() const {
+        return KvTableCells::CellsOfCases(cases(false), static_cast<int>(rowPositions.size()));
+    }
     std::vector<int> columnPositions{1, 0}; // shown swapped
     std::vector<int> rowPositions{0, 1};
 
@@ -121,6 +124,38 @@ TEST(KvTableCells, WeightsSplitBySignAndAMissingWeightLeavesTheCaseOut) {
     cells.ValueRange(0, lowest, highest);
     EXPECT_EQ(lowest, 1.0);
     EXPECT_EQ(highest, 8.0);
+}
+
+// The pass over kept cells (what a change of the selection runs) and the pass over codes
+// fill the very same records, missing and NaN weights left out alike.
+TEST(KvTableCells, KeptCellsFillWhatTheCodesFill) {
+    Grid grid;
+    grid.weights[1] = NAN;
+    const int option = KvTableCells::None;
+    for (bool weighted : {false, true}) {
+        KvTableCells byCodes;
+        byCodes.Reset(2, 2, &option);
+        KvTableCells::Cases cases = grid.cases(weighted);
+        cases.squares = grid.weights.data(); // takes the pass over codes
+        byCodes.Fill(cases);
+        KvTableCells byCells;
+        byCells.Reset(2, 2, &option);
+        const std::vector<int> cells = grid.cellsOf();
+        cases = grid.cases(weighted);
+        cases.cells = cells;
+        byCells.Fill(cases);
+        for (int c = 0; c < 2; ++c) {
+            for (int r = 0; r < 2; ++r) {
+                for (bool selected : {false, true}) {
+                    const Weight& a = selected ? byCodes.Selected(c, r) : byCodes.All(c, r);
+                    const Weight& b = selected ? byCells.Selected(c, r) : byCells.All(c, r);
+                    EXPECT_EQ(a.positive, b.positive) << c << r << selected << weighted;
+                    EXPECT_EQ(a.negative, b.negative) << c << r << selected << weighted;
+                    EXPECT_EQ(a.items, b.items) << c << r << selected << weighted;
+                }
+            }
+        }
+    }
 }
 
 TEST(KvTableCells, AHiddenPositionSkipsItsCases) {
