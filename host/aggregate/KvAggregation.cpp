@@ -183,8 +183,8 @@ bool KvAggregation<T>::indexByRange() {
 }
 
 template <typename T>
-bool KvAggregation<T>::indexByRangeOf() requires(std::is_same_v<T, int> ||
-                                                 std::is_same_v<T, KvDate>) {
+template <typename U>
+bool KvAggregation<T>::indexByRangeOf() {
     std::int64_t lowest = INT64_MAX;
     std::int64_t highest = INT64_MIN;
     std::size_t cases = 0;
@@ -243,7 +243,8 @@ bool KvAggregation<T>::indexByStringIndex() {
 }
 
 template <typename T>
-bool KvAggregation<T>::indexByStringIndexOf() requires std::is_same_v<T, KvCharStar> {
+template <typename U>
+bool KvAggregation<T>::indexByStringIndexOf() {
     if (GroupFields().size() != 1 || GroupFields()[0]->StringIndex() == nullptr) {
         return false;
     }

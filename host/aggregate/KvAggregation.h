@@ -30,9 +30,12 @@ private:
     // The ways to number the categories: from a text field's pool index, by a table over a
     // narrow range of whole numbers, or by hashing the values. Each gives the same numbers.
     bool indexByStringIndex();
-    bool indexByStringIndexOf() requires std::is_same_v<T, KvCharStar>;
+    // Templates, so that only the types they read are made with them.
+    template <typename U = T>
+    bool indexByStringIndexOf();
     bool indexByRange();
-    bool indexByRangeOf() requires(std::is_same_v<T, int> || std::is_same_v<T, KvDate>);
+    template <typename U = T>
+    bool indexByRangeOf();
     void indexByHashing();
     int startCategories(const std::vector<T>& distinct, bool anyMissing);
     template <typename Rank>
