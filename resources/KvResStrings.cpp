@@ -353,6 +353,8 @@ constexpr KvResString kStrings[] = {
     {8711, "The Average fields %1% cannot weigh this Tessera"},
     {8712, "Too many cells to show: choose fields with fewer categories"},
     {8713, "%1% columns by %2% rows are more cells than a Tessera holds (%3%)"},
+    {8730, "3D drawing is not available: no OpenGL context"},
+    {8731, "A 3D scene of %1% x %2% pixels cannot be drawn"},
 
     // Every view: the shared items of the popup menu.
     {9001, "Select All"},
