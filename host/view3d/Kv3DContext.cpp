@@ -32,16 +32,15 @@ void Kv3DContext::make() {
 KvImage Kv3DContext::Render(int width, int height, unsigned background,
                             const std::function<void()>& draw) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        throw KvError::FromResource(8731, "?A 3D scene of %1% x %2% pixels cannot be drawn",
-                                    "3DSZ", {std::int64_t{width}, std::int64_t{height}});
+        throw KvError::FromResource(8731, "?A 3D scene of %1% x %2% pixels cannot be drawn", "3DSZ",
+                                    {std::int64_t{width}, std::int64_t{height}});
     }
     if (context_ == nullptr) {
         make();
     }
     // The context keeps the buffer it draws into: a buffer of its own, copied out.
     buffer_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    if (!OSMesaMakeCurrent(contextOf(context_), buffer_.data(), GL_UNSIGNED_BYTE, width,
-                           height)) {
+    if (!OSMesaMakeCurrent(contextOf(context_), buffer_.data(), GL_UNSIGNED_BYTE, width, height)) {
         throw KvError::FromResource(8730, "?3D drawing is not available: no OpenGL context",
                                     "3DCX");
     }

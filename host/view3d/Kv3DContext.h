@@ -7,8 +7,8 @@
 
 #include "host/draw/KvImage.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "host/view3d/Kv3DShapes.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -113,8 +112,7 @@ void Kv3DShapes::SolidShape(int type, int style, double a, double b, double c) {
     }
 }
 
-void Kv3DShapes::perpnorm(const double p1[3], const double p2[3], const double p3[3],
-                          double n[3]) {
+void Kv3DShapes::perpnorm(const double p1[3], const double p2[3], const double p3[3], double n[3]) {
     const double u[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
     const double v[3] = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
     n[0] = u[1] * v[2] - u[2] * v[1];

@@ -1,9 +1,9 @@
 // 3D scenes drawn off screen: the picture's pixels and rows as the drawing surface keeps
 // them, the refused sizes, the solids seen from above, and the normals of planes.
 #include "host/view3d/Kv3DContext.h"
-#include "host/view3d/Kv3DShapes.h"
 
 #include "host/base/KvError.h"
+#include "host/view3d/Kv3DShapes.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -50,16 +50,16 @@ TEST(Kv3DContext, APictureHasTheSurfacesPixelsWithItsTopRowFirst) {
 
 TEST(Kv3DContext, SizesOutsideTheRangeAreRefused) {
     Kv3DContext context;
-    for (const auto& [w, h] : {std::pair{0, 10}, std::pair{10, -1},
-                               std::pair{Kv3DContext::kMaxSide + 1, 10}}) {
+    for (const auto& [w, h] :
+         {std::pair{0, 10}, std::pair{10, -1}, std::pair{Kv3DContext::kMaxSide + 1, 10}}) {
         EXPECT_THROW(context.Render(w, h, kWhite, [] {}), KvError) << w << " x " << h;
     }
 }
 
 TEST(Kv3DShapes, EachSolidCoversItsPlaceSeenFromAbove) {
     Kv3DContext context;
-    for (const int type : {Kv3DShapes::Box, Kv3DShapes::Disc, Kv3DShapes::Tube,
-                           Kv3DShapes::Marker}) {
+    for (const int type :
+         {Kv3DShapes::Box, Kv3DShapes::Disc, Kv3DShapes::Tube, Kv3DShapes::Marker}) {
         const KvImage image = context.Render(50, 50, kWhite, [type] {
             lookDown();
             glColor3d(0, 0, 1);

@@ -1,0 +1,81 @@
+// The 3D side of a view: the scene of a model box seen through a camera, drawn off screen
+// (Kv3DContext) and put on the view as a picture; the grid and back walls around the model;
+// colours with transparency; picking of what lies under a window point; and turning and
+// zooming by mouse and keys, with coarser solids while the view moves.
+//
+// A view derives from its KvBaseView and from this base, and draws its model in DrawScene
+// with OpenGL 1.1, naming each pickable part with PickName.
+#pragma once
+
+#include "host/pool/KvColor.h"
+#include "host/draw/KvImage.h"
+#include "host/view3d/Kv3DCamera.h"
+#include "host/view3d/Kv3DContext.h"
+
+#include <string>
+
+class KvBaseView;
+
+class Kv3DBase {
+public:
+    // The name of nothing under a point.
+    static constexpr unsigned kNoName = 0xFFFFFFFFU;
+
+    // `view` is the view this base draws for; `name` names the scene.
+    Kv3DBase(std::string name, KvBaseView& view);
+    Kv3DBase(const Kv3DBase&) = delete;
+    Kv3DBase& operator=(const Kv3DBase&) = delete;
+    virtual ~Kv3DBase();
+
+    Kv3DCamera camera;
+
+    // The scene as a width x height picture on `background` (0xRRGGBB). Throws KvError when
+    // no 3D drawing is possible.
+    KvImage RenderScene(int width, int height, unsigned background);
+    // The name of the front-most named part under window point (x, y) of a width x height
+    // view, or kNoName.
+    unsigned ThumpPoint(int x, int y, int width, int height);
+
+    // ---- Drawing, for DrawScene ----
+
+    // Names the parts drawn from now on (kNoName: unnamed); picking reads the names back.
+    void PickName(unsigned name);
+    // Sets the colour of what follows; `alpha` < 0 takes the camera's alpha when the scene
+    // is transparent, else opaque.
+    void ForeColorAlpha(KvColor color, double alpha = -1.0);
+    // The floor of the model box at height z: its outline, and `columns` x `rows` cells.
+    void DrawGrid(double z, int columns, int rows);
+    // The three walls behind the model as the camera sees it, when the camera shows them.
+    void DrawBackWalls();
+    // Whether the scene is drawn for picking (flat named colours, no light).
+    bool Picking() const noexcept { return picking_; }
+
+    // ---- Moving the view ----
+
+    // A drag turns the model (with shift: zooms it); true when the mouse was taken.
+    bool Drag3D(int x, int y, bool start, bool end, bool shift);
+    // Arrow keys turn the model, + and - zoom it; true when the key was taken.
+    bool Do3DKey(int key);
+    // Whether a turn or zoom is under way (the solids are coarser meanwhile).
+    bool IAmZooming() const noexcept { return moving_; }
+
+protected:
+    // Draws the model in model units (the box [0, rangeX] x [0, rangeY] x [0, rangeZ]).
+    virtual void DrawScene() = 0;
+    virtual void SetupProjection(int width, int height);
+    virtual void SetupModelView();
+
+private:
+    void setupLights();
+    void drawFrame(int width, int height, unsigned background);
+
+    std::string name_;
+    KvBaseView& view_;
+    Kv3DContext context_;
+    bool picking_ = false;
+    unsigned pickName_ = kNoName;
+    bool moving_ = false;
+    int keptPrecision_ = 1;
+    int lastX_ = 0;
+    int lastY_ = 0;
+};

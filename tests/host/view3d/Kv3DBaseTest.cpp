@@ -1,0 +1,115 @@
+// The 3D base: a named box in the middle of the model box, seen through the camera; what
+// lies under a point; the walls behind the model; turning and zooming by drag and keys.
+#include "host/view3d/Kv3DBase.h"
+
+#include "host/view/KvBaseView.h"
+#include "host/view3d/Kv3DShapes.h"
+#include "platform/win/WinMessages.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr unsigned kWhite = 0xFFFFFF;
+constexpr unsigned kBoxName = 4242;
+constexpr int kSide = 80;
+
+class SceneView : public KvBaseView, public Kv3DBase {
+public:
+    SceneView() : KvBaseView("scene", nullptr, nullptr, 0, 0, 0, 0), Kv3DBase("scene", *this) {}
+
+    bool drawWalls = false;
+
+protected:
+    // A red box of a fifth of the model box, standing in its middle.
+    void DrawScene() override {
+        if (drawWalls) {
+            DrawBackWalls();
+        }
+        glPushMatrix();
+        glTranslated(camera.rangeX / 2, camera.rangeY / 2, camera.rangeZ * 0.4);
+        PickName(kBoxName);
+        ForeColorAlpha(KvColor::FromRgb(0xFF0000));
+        Kv3DShapes::SolidShape(Kv3DShapes::Box, Kv3DShapes::Filled, 0.2 * camera.rangeX,
+                               0.2 * camera.rangeY, 0.2 * camera.rangeZ);
+        PickName(kNoName);
+        glPopMatrix();
+    }
+};
+
+bool reddish(std::uint32_t pixel) {
+    const unsigned r = (pixel >> 16) & 0xFF;
+    const unsigned g = (pixel >> 8) & 0xFF;
+    const unsigned b = pixel & 0xFF;
+    return r > 60 && g < r / 3 && b < r / 3;
+}
+
+TEST(Kv3DBase, TheModelsMiddleIsTheViewsMiddleInBothProjections) {
+    SceneView view;
+    for (int projection : {Kv3DCamera::Parallel, Kv3DCamera::Perspective}) {
+        view.camera.projection = projection;
+        const KvImage image = view.RenderScene(kSide, kSide, kWhite);
+        EXPECT_TRUE(reddish(image.Pixel(kSide / 2, kSide / 2))) << projection;
+        EXPECT_EQ(image.Pixel(1, 1), 0xFFFFFFFFU) << projection;
+        EXPECT_EQ(view.ThumpPoint(kSide / 2, kSide / 2, kSide, kSide), kBoxName) << projection;
+        EXPECT_EQ(view.ThumpPoint(1, 1, kSide, kSide), Kv3DBase::kNoName) << projection;
+        EXPECT_EQ(view.ThumpPoint(-1, 5, kSide, kSide), Kv3DBase::kNoName);
+    }
+}
+
+TEST(Kv3DBase, ZoomingAndShiftingMoveTheBox) {
+    SceneView view;
+    view.camera.scaleFactor = 0.2;
+    EXPECT_EQ(view.ThumpPoint(kSide / 2 + 12, kSide / 2, kSide, kSide), Kv3DBase::kNoName);
+    view.camera.scaleFactor = 3.0;
+    EXPECT_EQ(view.ThumpPoint(kSide / 2 + 12, kSide / 2, kSide, kSide), kBoxName);
+    view.camera.translateX = 100.0;
+    EXPECT_EQ(view.ThumpPoint(kSide / 2, kSide / 2, kSide, kSide), Kv3DBase::kNoName);
+}
+
+TEST(Kv3DBase, WallsStandBehindTheModelOnly) {
+    SceneView view;
+    view.drawWalls = true;
+    view.camera.backWalls = true;
+    const KvImage walls = view.RenderScene(kSide, kSide, kWhite);
+    EXPECT_TRUE(reddish(walls.Pixel(kSide / 2, kSide / 2))) << "the box stands before them";
+    view.camera.backWalls = false;
+    const KvImage none = view.RenderScene(kSide, kSide, kWhite);
+    EXPECT_NE(walls.pixels, none.pixels);
+    EXPECT_EQ(view.ThumpPoint(5, kSide / 2, kSide, kSide), Kv3DBase::kNoName)
+        << "walls are not picked";
+}
+
+TEST(Kv3DBase, DraggingTurnsWithCoarserSolidsAndKeysTurnAndZoom) {
+    SceneView view;
+    const int precision = Kv3DShapes::precision;
+    const double turned = view.camera.rotateZ;
+    EXPECT_FALSE(view.Drag3D(10, 10, false, false, false)) << "no drag under way";
+    ASSERT_TRUE(view.Drag3D(10, 10, true, false, false));
+    EXPECT_TRUE(view.IAmZooming());
+    EXPECT_EQ(Kv3DShapes::precision, 3);
+    view.Drag3D(30, 10, false, false, false);
+    EXPECT_DOUBLE_EQ(view.camera.rotateZ, turned + 10.0);
+    view.Drag3D(30, 10, false, true, false);
+    EXPECT_FALSE(view.IAmZooming());
+    EXPECT_EQ(Kv3DShapes::precision, precision);
+    const double scale = view.camera.scaleFactor;
+    EXPECT_TRUE(view.Do3DKey(static_cast<int>(VK_ADD)));
+    EXPECT_DOUBLE_EQ(view.camera.scaleFactor, scale * 1.1);
+    EXPECT_TRUE(view.Do3DKey(static_cast<int>(VK_LEFT)));
+    EXPECT_DOUBLE_EQ(view.camera.rotateZ, turned + 5.0);
+    EXPECT_FALSE(view.Do3DKey('Q'));
+}
+
+TEST(Kv3DBase, TransparentColoursTakeTheCamerasAlpha) {
+    SceneView view;
+    view.camera.transparent = true;
+    view.camera.alpha = 0.25;
+    const KvImage image = view.RenderScene(kSide, kSide, kWhite);
+    const std::uint32_t pixel = image.Pixel(kSide / 2, kSide / 2);
+    EXPECT_GT((pixel >> 8) & 0xFF, 100U) << "the white shows through the box";
+    EXPECT_EQ(pixel >> 24, 0xFFU);
+}
+
+} // namespace
