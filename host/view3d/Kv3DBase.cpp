@@ -1,15 +1,18 @@
 #include "host/view3d/Kv3DBase.h"
 
+#include "host/draw/KvDrawTypes.h"
+#include "host/draw/KvPicture.h"
+#include "host/draw/KvWindow.h"
 #include "host/view/KvBaseView.h"
 #include "host/view3d/Kv3DShapes.h"
 #include "platform/win/WinMessages.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr double kDragTurn = 0.5;     // degrees per pixel dragged
 constexpr double kDragZoom = 0.01;    // e-fold per 100 pixels dragged
 constexpr double kFieldOfView = 30.0; // degrees, perspective
 constexpr int kMovingPrecision = 3;   // the coarsest solids while the view moves
+constexpr int kMaxTextPixels = 2048;  // a text's texture, at most
 
 // A name as a flat colour: 0 is the background, so names are shifted by one.
 void nameColor(unsigned name) {
@@ -46,6 +50,9 @@ Kv3DBase::~Kv3DBase() {
 
 KvImage Kv3DBase::RenderScene(int width, int height, unsigned background) {
     picking_ = false;
+    if (!context_.Made()) {
+        texts_.clear(); // textures live in a context
+    }
     return context_.Render(width, height, background,
                            [&] { drawFrame(width, height, background); });
 }
@@ -191,7 +198,9 @@ void Kv3DBase::DrawBackWalls() {
     std::array<GLdouble, 16> m{};
     glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
     // The eye-space z of a model direction (column-major matrix).
-    const auto eyeZ = [&m](double x, double y, double z) { return m[2] * x + m[6] * y + m[10] * z; };
+    const auto eyeZ = [&m](double x, double y, double z) {
+        return m[2] * x + m[6] * y + m[10] * z;
+    };
     const double rx = camera.rangeX;
     const double ry = camera.rangeY;
     const double rz = camera.rangeZ;
@@ -231,6 +240,99 @@ void Kv3DBase::DrawBackWalls() {
     glPopAttrib();
 }
 
+// ---- Texts ----
+
+KvImage Kv3DBase::textImage(std::string_view text, int& width, int& height) const {
+    const KvFont font = view_.ViewFont();
+    KvWindow measure;
+    const KvTextExtent extent = measure.MeasureString(text, font);
+    width = std::clamp(extent.width, 1, kMaxTextPixels);
+    height = std::clamp(extent.height, 1, kMaxTextPixels);
+    // Black text on white: its coverage is what the white loses.
+    return KvPicture::Render(width, height, [&](KvWindow& window) {
+        window.BackColor(KvColor::FromRgb(0xFFFFFF));
+        window.FillRect(0, 0, width, height);
+        window.SetFont(font);
+        window.ForeColor(KvColor::FromRgb(0x000000));
+        window.DrawString(0, 0, text, KVDRAW_LEFT | KVDRAW_TOP);
+    });
+}
+
+const Kv3DBase::TextTexture& Kv3DBase::textTexture(std::string_view text) {
+    if (const auto found = texts_.find(text); found != texts_.end()) {
+        return found->second;
+    }
+    TextTexture texture;
+    const KvImage image = textImage(text, texture.width, texture.height);
+    texture.side = 1;
+    while (texture.side < std::max(texture.width, texture.height)) {
+        texture.side *= 2;
+    }
+    std::vector<GLubyte> coverage(
+        static_cast<std::size_t>(texture.side) * static_cast<std::size_t>(texture.side), 0);
+    for (int y = 0; y < texture.height; ++y) {
+        for (int x = 0; x < texture.width; ++x) {
+            coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(texture.side) +
+                     static_cast<std::size_t>(x)] =
+                static_cast<GLubyte>(255 - ((image.Pixel(x, y) >> 16) & 0xFF));
+        }
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, texture.side, texture.side, 0, GL_ALPHA,
+                 GL_UNSIGNED_BYTE, coverage.data());
+    texture.id = id;
+    return texts_.emplace(std::string(text), texture).first->second;
+}
+
+double Kv3DBase::MeasureString(std::string_view text, double scale) {
+    int width = 0;
+    int height = 0;
+    const auto found = texts_.find(text);
+    if (found != texts_.end()) {
+        width = found->second.width;
+        height = found->second.height;
+    } else {
+        const KvTextExtent extent = KvWindow().MeasureString(text, view_.ViewFont());
+        width = std::clamp(extent.width, 1, kMaxTextPixels);
+        height = std::clamp(extent.height, 1, kMaxTextPixels);
+    }
+    return scale * width / height;
+}
+
+void Kv3DBase::DrawString3DLeft(std::string_view text) {
+    if (picking_ || text.empty() || !context_.Made()) {
+        return;
+    }
+    const TextTexture& texture = textTexture(text);
+    const double length = static_cast<double>(texture.width) / texture.height;
+    const double s = static_cast<double>(texture.width) / texture.side;
+    const double t = static_cast<double>(texture.height) / texture.side;
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    // The picture's top row is the text's top: y = 1.
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, t);
+    glVertex3d(0, 0, 0);
+    glTexCoord2d(s, t);
+    glVertex3d(length, 0, 0);
+    glTexCoord2d(s, 0);
+    glVertex3d(length, 1, 0);
+    glTexCoord2d(0, 0);
+    glVertex3d(0, 1, 0);
+    glEnd();
+    glPopAttrib();
+}
+
 // ---- Moving the view ----
 
 bool Kv3DBase::Drag3D(int x, int y, bool start, bool end, bool shift) {
@@ -242,8 +344,8 @@ bool Kv3DBase::Drag3D(int x, int y, bool start, bool end, bool shift) {
         const double dx = x - lastX_;
         const double dy = y - lastY_;
         if (shift) {
-            camera.scaleFactor = std::clamp(camera.scaleFactor * std::exp(-dy * kDragZoom),
-                                            1e-3, 1e3);
+            camera.scaleFactor =
+                std::clamp(camera.scaleFactor * std::exp(-dy * kDragZoom), 1e-3, 1e3);
         } else {
             camera.rotateZ = std::fmod(camera.rotateZ + dx * kDragTurn, 360.0);
             camera.rotateX = std::fmod(camera.rotateX + dy * kDragTurn, 360.0);

@@ -7,12 +7,14 @@
 // with OpenGL 1.1, naming each pickable part with PickName.
 #pragma once
 
-#include "host/pool/KvColor.h"
 #include "host/draw/KvImage.h"
+#include "host/pool/KvColor.h"
 #include "host/view3d/Kv3DCamera.h"
 #include "host/view3d/Kv3DContext.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 
 class KvBaseView;
 
@@ -47,6 +49,13 @@ public:
     void DrawGrid(double z, int columns, int rows);
     // The three walls behind the model as the camera sees it, when the camera shows them.
     void DrawBackWalls();
+    // Texts in the scene are laid out in the view's font, a line one model unit high at
+    // scale 1 (scale it with the model matrix).
+    // The length of `text` in model units at `scale`.
+    double MeasureString(std::string_view text, double scale);
+    // Draws `text` in the current colour from the origin along +x, its line from y = 0 to
+    // y = 1, facing +z.
+    void DrawString3DLeft(std::string_view text);
     // Whether the scene is drawn for picking (flat named colours, no light).
     bool Picking() const noexcept { return picking_; }
 
@@ -68,10 +77,20 @@ protected:
 private:
     void setupLights();
     void drawFrame(int width, int height, unsigned background);
+    // A text laid out once, as a texture of the context (its coverage as alpha).
+    struct TextTexture {
+        unsigned id = 0;
+        int width = 0; // the text's pixels
+        int height = 0;
+        int side = 0; // the texture's square, a power of two
+    };
+    const TextTexture& textTexture(std::string_view text);
+    KvImage textImage(std::string_view text, int& width, int& height) const;
 
     std::string name_;
     KvBaseView& view_;
     Kv3DContext context_;
+    std::map<std::string, TextTexture, std::less<>> texts_;
     bool picking_ = false;
     unsigned pickName_ = kNoName;
     bool moving_ = false;

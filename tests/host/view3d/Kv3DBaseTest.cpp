@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -20,10 +21,21 @@ public:
     SceneView() : KvBaseView("scene", nullptr, nullptr, 0, 0, 0, 0), Kv3DBase("scene", *this) {}
 
     bool drawWalls = false;
+    std::string text; // drawn across the model box instead of the box
 
 protected:
     // A red box of a fifth of the model box, standing in its middle.
     void DrawScene() override {
+        if (!text.empty()) {
+            glPushMatrix();
+            const double height = camera.rangeX / Kv3DBase::MeasureString(text, 1.0);
+            glTranslated(0, (camera.rangeY - height) / 2, camera.rangeZ / 2);
+            glScaled(height, height, 1);
+            ForeColorAlpha(KvColor::FromRgb(0xFF0000));
+            DrawString3DLeft(text);
+            glPopMatrix();
+            return;
+        }
         if (drawWalls) {
             DrawBackWalls();
         }
@@ -100,6 +112,25 @@ TEST(Kv3DBase, DraggingTurnsWithCoarserSolidsAndKeysTurnAndZoom) {
     EXPECT_TRUE(view.Do3DKey(static_cast<int>(VK_LEFT)));
     EXPECT_DOUBLE_EQ(view.camera.rotateZ, turned + 5.0);
     EXPECT_FALSE(view.Do3DKey('Q'));
+}
+
+TEST(Kv3DBase, TextsLieInTheSceneInTheCurrentColour) {
+    SceneView view;
+    view.camera.rotateX = 0;
+    view.camera.rotateZ = 0;
+    view.text = "MMMMMMMM";
+    EXPECT_GT(view.Kv3DBase::MeasureString("MMMMMMMM", 1.0),
+              2.0 * view.Kv3DBase::MeasureString("MM", 1.0));
+    EXPECT_DOUBLE_EQ(view.Kv3DBase::MeasureString("MM", 0.5),
+                     0.5 * view.Kv3DBase::MeasureString("MM", 1.0));
+    const KvImage image = view.RenderScene(kSide, kSide, kWhite);
+    int red = 0;
+    for (int x = 0; x < kSide; ++x) {
+        red += reddish(image.Pixel(x, kSide / 2)) ? 1 : 0;
+    }
+    EXPECT_GT(red, kSide / 4) << "the letters cross the middle row";
+    EXPECT_EQ(view.ThumpPoint(kSide / 2, kSide / 2, kSide, kSide), Kv3DBase::kNoName)
+        << "texts are not picked";
 }
 
 TEST(Kv3DBase, TransparentColoursTakeTheCamerasAlpha) {
