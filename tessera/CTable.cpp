@@ -5,12 +5,16 @@
 #include "framework/KvForDatatype.h"
 #include "host/base/KvDate.h"
 #include "host/base/KvError.h"
+#include "host/control/Kv3DSettings.h"
 #include "host/text/KvFormat.h"
 #include "host/text/KvParseArgs.h"
 #include "host/text/KvReportException.h"
 #include "host/text/KvResourceLibrary.h"
+#include "host/view3d/Kv3DShapes.h"
 #include "platform/typelib/OrrelLib.h"
 #include "tessera/KvTable.h"
+#include "tessera/KvTable3D.h"
+#include "tessera/KvTesseraScene.h"
 #include "tessera/KvTesseraView.h"
 
 #include <array>
@@ -30,12 +34,16 @@ constexpr std::array<std::pair<int, LONG>, 4> kOrders{{{0, 0}, {1, 1}, {2, 5}, {
 
 // The view of column type X and row type Y; null for a real column, which no view takes.
 template <class X>
-KvBaseView* makeView(int yType, const std::string& title, HWND window,
+KvBaseView* makeView(int yType, bool threeD, const std::string& title, HWND window,
                      const std::vector<KvRef<KvVariable>>& fields, CTable* control) {
     if constexpr (std::is_same_v<X, double>) {
         return nullptr;
     } else {
         return KvForDatatype(yType, [&]<class Y>() -> KvBaseView* {
+            if (threeD) {
+                return new KvBVWrapper<tessera::KvTable3D<X, Y>, CTable>(
+                    KvCharStar(title.c_str()), window, fields, control, 0);
+            }
             return new KvBVWrapper<tessera::KvTable<X, Y>, CTable>(KvCharStar(title.c_str()),
                                                                    window, fields, control, 0);
         });
@@ -101,7 +109,7 @@ HRESULT CTable::ManufactureView() {
         }
         const std::string title = KvResourceText(602, "?Tessera");
         KvBaseView* view = KvForDatatype(fields[0]->Type(), [&]<class X>() {
-            return makeView<X>(yType, title, Window(), fields, this);
+            return makeView<X>(yType, threeD_ != VARIANT_FALSE, title, Window(), fields, this);
         });
         if (view == nullptr) {
             return E_FAIL;
@@ -245,6 +253,7 @@ HRESULT CTable::put_ThreeD(VARIANT_BOOL on) {
         return S_OK;
     }
     threeD_ = on;
+    Settings3D().is3D = on != VARIANT_FALSE;
     PropertyChanged(kThreeD);
     return View() != nullptr ? Manufacture() : S_OK;
 }
@@ -291,11 +300,49 @@ HRESULT CTable::put_Average(BSTR triples) {
     });
 }
 
+void CTable::PropertyChanged(DISPID dispid) {
+    CKvBaseCOMT<CTable>::PropertyChanged(dispid);
+    PictureChanged();
+    if ((dispid >= 134 && dispid <= 147) || (dispid >= 278 && dispid <= 280) ||
+        (dispid >= 317 && dispid <= 319)) {
+        applyCamera();
+    }
+}
+
+void CTable::applyCamera() {
+    auto* scene = dynamic_cast<KvTesseraScene*>(View());
+    if (scene == nullptr) {
+        return;
+    }
+    const Kv3DSettings& s = Settings3D();
+    Kv3DCamera& c = scene->camera;
+    c.projection = s.projection;
+    c.rotateX = s.rotateX;
+    c.rotateY = s.rotateY;
+    c.rotateZ = s.rotateZ;
+    c.translateX = s.translateX;
+    c.translateY = s.translateY;
+    c.scaleFactor = s.scaleFactor;
+    c.rangeX = s.rangeX;
+    c.rangeY = s.rangeY;
+    c.rangeZ = s.rangeZ;
+    c.lightAmbient = s.lightAmbient;
+    c.lightDiffuse = s.lightDiffuse;
+    c.lightSpecular = s.lightSpecular;
+    c.backWalls = s.backWalls;
+    c.transparent = s.transparent;
+    c.alpha = s.alpha;
+    c.colorUnselected = s.colorUnselected;
+    Kv3DShapes::precision = s.precision;
+    View()->ExposeAll(false);
+}
+
 void CTable::ViewMade() {
     CKvBaseCOMT<CTable>::ViewMade();
     if (View() == nullptr) {
         return;
     }
+    applyCamera();
     try {
         applyAverage();
     } catch (const KvError&) {

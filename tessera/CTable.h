@@ -143,10 +143,9 @@ public:
     HRESULT VuGetFieldXorY(LONG table, LONG field, LONG* xy) override;
     // A new view takes the fields of the Average triple.
     void ViewMade() override;
-    void PropertyChanged(DISPID dispid) override {
-        CKvBaseCOMT<CTable>::PropertyChanged(dispid);
-        PictureChanged();
-    }
+    // Besides the base's notices, containers hear that the picture changed, and a 3D view
+    // takes the 3D settings.
+    void PropertyChanged(DISPID dispid) override;
 
     // The members of IKvTessera2 (with IKvTessera's), and of the calculated measure, each
     // bound once.
@@ -206,6 +205,8 @@ private:
     Dispatcher measureDispatcher();
     Dispatcher storeDispatcher(std::string_view face);
     void applyAverage();
+    // The control's 3D settings on its 3D view.
+    void applyCamera();
 
     VARIANT_BOOL threeD_ = VARIANT_FALSE;
 };

@@ -181,6 +181,10 @@ public:
 protected:
     void AcceptSlot(int slot) override;
     void SlotChanged(int slot) override;
+    // The display method a view starts with, before the control's settings apply.
+    void StartWithMethod(int method) noexcept { displayAs_ = method; }
+    // Marks the counted cases of the flagged cells (column * rows + row).
+    void markCells(std::span<const unsigned char> cells, std::span<unsigned char> inside) const;
 
 private:
     // Where the cases lie: each case's cell, kept while the categories and orders stand.
@@ -189,7 +193,7 @@ private:
     // flagged cells.
     std::vector<unsigned char> cellsInSelector(const KvSelector& selector) const;
     bool caseInCells(std::span<const unsigned char> cells, int row) const noexcept;
-    void markCells(std::span<const unsigned char> cells, std::span<unsigned char> inside) const;
+
     int columnOfCase(int row) const noexcept;
     int rowOfCase(int row) const noexcept;
     // The cell of a case (in the multi-field form, of its column's first row), or -1.

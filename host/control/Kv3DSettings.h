@@ -20,9 +20,10 @@ public:
     double scaleFactor = 1.0;
     double translateX = 0.0;
     double translateY = 0.0;
-    double rotateX = 0.0;
+    // A view from the front left, above the floor.
+    double rotateX = -60.0;
     double rotateY = 0.0;
-    double rotateZ = 0.0;
+    double rotateZ = -30.0;
     double rangeX = 1.0;
     double rangeY = 1.0;
     double rangeZ = 1.0;

@@ -61,10 +61,23 @@ unsigned Kv3DBase::ThumpPoint(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return kNoName;
     }
+    return NameAt(PickImage(width, height), x, y);
+}
+
+KvImage Kv3DBase::PickImage(int width, int height) {
     picking_ = true;
-    const KvImage image = context_.Render(width, height, 0, [&] { drawFrame(width, height, 0); });
-    picking_ = false;
-    const unsigned code = image.Pixel(x, y) & 0xFFFFFFU;
+    struct Done {
+        bool& picking;
+        ~Done() { picking = false; }
+    } done{picking_};
+    return context_.Render(width, height, 0, [&] { drawFrame(width, height, 0); });
+}
+
+unsigned Kv3DBase::NameAt(const KvImage& picked, int x, int y) noexcept {
+    if (x < 0 || y < 0 || x >= picked.width || y >= picked.height) {
+        return kNoName;
+    }
+    const unsigned code = picked.Pixel(x, y) & 0xFFFFFFU;
     return code == 0 ? kNoName : code - 1;
 }
 
@@ -108,7 +121,7 @@ void Kv3DBase::SetupProjection(int width, int height) {
         const double half = nearest * std::tan(kFieldOfView / 2 * std::numbers::pi / 180) / scale;
         glFrustum(-half * aspect, half * aspect, -half, half, nearest, 4 * d);
     } else {
-        const double half = 0.6 * d / scale;
+        const double half = 0.75 * d / scale;
         glOrtho(-half * aspect, half * aspect, -half, half, d, 4 * d);
     }
 }
@@ -250,7 +263,7 @@ KvImage Kv3DBase::textImage(std::string_view text, int& width, int& height) cons
     height = std::clamp(extent.height, 1, kMaxTextPixels);
     // Black text on white: its coverage is what the white loses.
     return KvPicture::Render(width, height, [&](KvWindow& window) {
-        window.BackColor(KvColor::FromRgb(0xFFFFFF));
+        window.ForeColor(KvColor::FromRgb(0xFFFFFF));
         window.FillRect(0, 0, width, height);
         window.SetFont(font);
         window.ForeColor(KvColor::FromRgb(0x000000));

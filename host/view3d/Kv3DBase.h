@@ -37,6 +37,9 @@ public:
     // The name of the front-most named part under window point (x, y) of a width x height
     // view, or kNoName.
     unsigned ThumpPoint(int x, int y, int width, int height);
+    // The scene with every named part in the colour of its name: NameAt reads a pixel.
+    KvImage PickImage(int width, int height);
+    static unsigned NameAt(const KvImage& picked, int x, int y) noexcept;
 
     // ---- Drawing, for DrawScene ----
 

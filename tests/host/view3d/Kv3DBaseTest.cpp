@@ -123,12 +123,20 @@ TEST(Kv3DBase, TextsLieInTheSceneInTheCurrentColour) {
               2.0 * view.Kv3DBase::MeasureString("MM", 1.0));
     EXPECT_DOUBLE_EQ(view.Kv3DBase::MeasureString("MM", 0.5),
                      0.5 * view.Kv3DBase::MeasureString("MM", 1.0));
-    const KvImage image = view.RenderScene(kSide, kSide, kWhite);
+    constexpr int side = 240;
+    const KvImage image = view.RenderScene(side, side, kWhite);
+    // Pixels where red stands out of the white, anti-aliased edges included.
     int red = 0;
-    for (int x = 0; x < kSide; ++x) {
-        red += reddish(image.Pixel(x, kSide / 2)) ? 1 : 0;
+    int found = 0;
+    for (int y = side / 2 - 4; y <= side / 2 + 4; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t p = image.Pixel(x, y);
+            red += ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 60 ? 1 : 0;
+            ++found;
+        }
     }
-    EXPECT_GT(red, kSide / 4) << "the letters cross the middle row";
+    EXPECT_GT(red, found / 20) << "the letters cross the middle rows";
+    EXPECT_LT(red, found * 3 / 4) << "with the gaps between their strokes";
     EXPECT_EQ(view.ThumpPoint(kSide / 2, kSide / 2, kSide, kSide), Kv3DBase::kNoName)
         << "texts are not picked";
 }
