@@ -17,7 +17,8 @@ constexpr int kClickSlop = 3;
 template <typename X, typename Y>
 tessera::KvTable3D<X, Y>::KvTable3D(KvCharStar title, HWND window,
                                     const std::vector<KvRef<KvVariable>>& fields, int flag)
-    : KvTable<X, Y>(title, window, fields, flag), KvTesseraScene(static_cast<KvTesseraView&>(*this)) {
+    : KvTable<X, Y>(title, window, fields, flag),
+      KvTesseraScene(static_cast<KvTesseraView&>(*this)) {
     // Blocks read best in three dimensions.
     this->StartWithMethod(KvTesseraView::BlockPlot);
 }
@@ -121,7 +122,8 @@ bool tessera::KvTable3D<X, Y>::DoMouse(int flags, int event) {
         return true;
     }
     if ((flags & KvBaseView::MouseMove) != 0) {
-        if (!turning_ && (std::abs(x - startX_) > kClickSlop || std::abs(y - startY_) > kClickSlop)) {
+        if (!turning_ &&
+            (std::abs(x - startX_) > kClickSlop || std::abs(y - startY_) > kClickSlop)) {
             turning_ = Drag3D(startX_, startY_, true, false, this->ShiftDown());
         }
         if (turning_) {

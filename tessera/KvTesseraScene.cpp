@@ -5,7 +5,6 @@
 #include "host/view3d/Kv3DShapes.h"
 
 #include <GL/gl.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -27,8 +26,7 @@ void thin(int n, double range, int& shown, int& step) {
         quotient = n / d;
     }
     shown = std::min(static_cast<int>(std::trunc(quotient * range)), n);
-    step = shown > 0 ? std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / shown)))
-                     : 1;
+    step = shown > 0 ? std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / shown))) : 1;
 }
 
 // Round tick values over [low, high], about `count` of them.
@@ -133,8 +131,9 @@ void KvTesseraScene::DrawOnto(KvTesseraView& window) {
         return;
     }
     try {
-        const KvImage image = RenderScene(window.Width(), window.Height(),
-                                          KvWindow::ResourceColor(KvResource::KVCOLOR_BACKGROUND).Rgb());
+        const KvImage image =
+            RenderScene(window.Width(), window.Height(),
+                        KvWindow::ResourceColor(KvResource::KVCOLOR_BACKGROUND).Rgb());
         canvas->DrawImage(image, 0, 0);
     } catch (const KvError& error) {
         window.ForeColor(KvWindow::ResourceColor(KvResource::KVCOLOR_FOREGROUND));
@@ -293,8 +292,8 @@ void KvTesseraScene::drawCell(int column, int row) {
 // A solid of the cell from height `from` up by `height` (model units), its width share of
 // the cell starting at `offsetShare`; blocks keep a footprint no longer than twice its
 // breadth, bubbles are round columns unless the cell is too small or the view moves.
-void KvTesseraScene::drawSolid(int column, int row, double from, double height,
-                               double widthShare, double offsetShare) {
+void KvTesseraScene::drawSolid(int column, int row, double from, double height, double widthShare,
+                               double offsetShare) {
     if (!(height > 0)) {
         return;
     }
@@ -418,8 +417,8 @@ void KvTesseraScene::drawSpine(int column, int row, KvColor color) {
     PickName(CellPickName(column, row, false));
     const double share = std::min(hAll, 1.0);
     const double z0 = zeroLevel_ * camera.rangeZ;
-    const double h1 = hSel > 0 ? (1 - zeroLevel_) * std::min(hSel / hAll, 1.0) * camera.rangeZ
-                               : 0.0;
+    const double h1 =
+        hSel > 0 ? (1 - zeroLevel_) * std::min(hSel / hAll, 1.0) * camera.rangeZ : 0.0;
     glPushMatrix();
     glTranslated((column + 0.5) * cellWidth_, (row + 0.5) * cellDepth_, 0);
     if (h1 > 0) {
@@ -464,8 +463,9 @@ void KvTesseraScene::drawSideBlocks(int column, int row, KvColor color) {
         }
         if (all.negative != KvTableCells::kMissing && all.negative != 0) {
             part(std::abs(all.negative) / valueSpan_ * factor,
-                 sel.negative != KvTableCells::kMissing ? std::abs(sel.negative) / valueSpan_ * factor
-                                                        : 0.0,
+                 sel.negative != KvTableCells::kMissing
+                     ? std::abs(sel.negative) / valueSpan_ * factor
+                     : 0.0,
                  true);
         }
         return;
