@@ -334,6 +334,11 @@ void CTable::applyCamera() {
     c.alpha = s.alpha;
     c.colorUnselected = s.colorUnselected;
     Kv3DShapes::precision = s.precision;
+    for (const int key :
+         {Kv3DBase::NoButton, Kv3DBase::LeftButton, Kv3DBase::LeftShift, Kv3DBase::LeftControl,
+          Kv3DBase::RightButton, Kv3DBase::RightShift, Kv3DBase::RightShiftControl}) {
+        scene->BindMouse(key, s.MouseBinding(key));
+    }
     View()->ExposeAll(false);
 }
 

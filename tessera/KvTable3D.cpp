@@ -1,18 +1,8 @@
 #include "tessera/KvTable3D.h"
 
-#include "host/pool/KvModifyTable.h"
 #include "host/pool/KvTable.h"
-#include "host/pool/KvTransaction.h"
-#include "host/view3d/Kv3DShapes.h"
 
-#include <cstdlib>
-
-namespace {
-
-// A press that moves less than this is a click.
-constexpr int kClickSlop = 3;
-
-} // namespace
+namespace {} // namespace
 
 template <typename X, typename Y>
 tessera::KvTable3D<X, Y>::KvTable3D(KvCharStar title, HWND window,
@@ -99,51 +89,42 @@ int tessera::KvTable3D<X, Y>::ItemInSelector(::KvTable&, int row, int state,
     return inside[static_cast<std::size_t>(row)];
 }
 
-// A drag turns the scene (with shift: zooms it), a click selects the cases of the cell under
-// it; with Control held the view's selection gestures run instead.
+// A drag does what the mouse bindings say for the keys held: turning, zooming or panning
+// the scene here; selecting (and clicking) through the view's own gestures; indicating as
+// the pointer moves.
 template <typename X, typename Y>
 bool tessera::KvTable3D<X, Y>::DoMouse(int flags, int event) {
     const int x = this->MouseX();
     const int y = this->MouseY();
-    if ((flags & KvBaseView::MouseStart) != 0) {
-        if (event == KvBaseView::MouseCancel) {
-            if (turning_) {
-                Drag3D(x, y, false, true, false);
-                turning_ = false;
-            }
-            return true;
+    if ((flags & KvBaseView::MouseStart) != 0 && event == KvBaseView::MouseCancel) {
+        if (moving3D_) {
+            Drag3D(x, y, false, true, function_);
+            moving3D_ = false;
         }
-        if (this->ControlDown()) {
+        return true;
+    }
+    if ((flags & KvBaseView::MouseStart) != 0) {
+        const int key = this->ControlDown() ? Kv3DBase::LeftControl
+                        : this->ShiftDown() ? Kv3DBase::LeftShift
+                                            : Kv3DBase::LeftButton;
+        function_ = MouseBinding(key);
+        if (function_ == Kv3DBase::MouseSelect || function_ == Kv3DBase::MousePopup) {
             return false;
         }
-        startX_ = x;
-        startY_ = y;
-        turning_ = false;
-        return true;
-    }
-    if ((flags & KvBaseView::MouseMove) != 0) {
-        if (!turning_ &&
-            (std::abs(x - startX_) > kClickSlop || std::abs(y - startY_) > kClickSlop)) {
-            turning_ = Drag3D(startX_, startY_, true, false, this->ShiftDown());
-        }
-        if (turning_) {
-            Drag3D(x, y, false, false, this->ShiftDown());
+        moving3D_ = Drag3D(x, y, true, false, function_);
+        if (!moving3D_ && function_ != Kv3DBase::MouseNone) {
+            Indicate(x, y);
         }
         return true;
     }
-    if ((flags & KvBaseView::MouseEnd) != 0) {
-        if (turning_) {
-            Drag3D(x, y, false, true, this->ShiftDown());
-            turning_ = false;
-            return true;
-        }
-        std::vector<unsigned char> inside(static_cast<std::size_t>(this->Table()->Length()));
-        MarkAt(x, y, inside);
-        KvTransaction transaction(KvBaseView::Text(9021, "?Select").c_str());
-        KvModifyTable(*this->Table()).ApplySelection(inside, this->selOpPrimary);
-        return true;
+    if (moving3D_) {
+        Drag3D(x, y, false, (flags & KvBaseView::MouseEnd) != 0, function_);
+        moving3D_ = (flags & KvBaseView::MouseEnd) == 0;
+    } else if (function_ == Kv3DBase::MouseIndicate ||
+               function_ == Kv3DBase::MouseIndicateContinuous) {
+        this->IndicateAt(x, y);
     }
-    return false;
+    return true;
 }
 
 template <typename X, typename Y>

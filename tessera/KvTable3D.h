@@ -1,6 +1,6 @@
 // The Tessera in three dimensions over the types of its fields: the model of KvTable<X, Y>
-// drawn as a scene (KvTesseraScene) over the whole window, turned by dragging (shift-drag
-// zooms), cells picked under the pointer, clicked or, with Control held, gathered by the
+// drawn as a scene (KvTesseraScene) over the whole window, moved by the drags the mouse
+// bindings give and by keys, its cells picked under the pointer, clicked or gathered by the
 // selection gestures. The twelve forms are made once, in KvTable3D.cpp.
 #pragma once
 
@@ -30,9 +30,8 @@ public:
     bool DoKey(int kind) override;
 
 private:
-    int startX_ = 0;
-    int startY_ = 0;
-    bool turning_ = false;
+    int function_ = Kv3DBase::MouseNone;
+    bool moving3D_ = false;
 };
 
 } // namespace tessera

@@ -348,20 +348,47 @@ void Kv3DBase::DrawString3DLeft(std::string_view text) {
 
 // ---- Moving the view ----
 
-bool Kv3DBase::Drag3D(int x, int y, bool start, bool end, bool shift) {
+int Kv3DBase::MouseBinding(int key) const noexcept {
+    const auto found = mouse_.find(key);
+    return found != mouse_.end() ? found->second : MouseNone;
+}
+
+void Kv3DBase::BindMouse(int key, int function) {
+    mouse_[key] = function;
+}
+
+bool Kv3DBase::Drag3D(int x, int y, bool start, bool end, int function) {
     if (start) {
+        if (function != MousePan && function != MouseZoom && function != MouseRotateXY &&
+            function != MouseRotateZ) {
+            return false;
+        }
+        dragFunction_ = function;
         moving_ = true;
         keptPrecision_ = Kv3DShapes::precision;
         Kv3DShapes::precision = kMovingPrecision;
     } else if (moving_) {
         const double dx = x - lastX_;
         const double dy = y - lastY_;
-        if (shift) {
+        switch (dragFunction_) {
+        case MouseZoom:
             camera.scaleFactor =
                 std::clamp(camera.scaleFactor * std::exp(-dy * kDragZoom), 1e-3, 1e3);
-        } else {
+            break;
+        case MousePan: {
+            // A pixel moves the model by about a pixel's share of the model box.
+            const double unit = diagonalOf(camera) / 400.0 / std::max(camera.scaleFactor, 1e-3);
+            camera.translateX += dx * unit;
+            camera.translateY -= dy * unit;
+            break;
+        }
+        case MouseRotateZ:
+            camera.rotateZ = std::fmod(camera.rotateZ + dx * kDragTurn, 360.0);
+            break;
+        default:
             camera.rotateZ = std::fmod(camera.rotateZ + dx * kDragTurn, 360.0);
             camera.rotateX = std::fmod(camera.rotateX + dy * kDragTurn, 360.0);
+            break;
         }
     } else {
         return false;

@@ -64,8 +64,35 @@ public:
 
     // ---- Moving the view ----
 
-    // A drag turns the model (with shift: zooms it); true when the mouse was taken.
-    bool Drag3D(int x, int y, bool start, bool end, bool shift);
+    // What a drag with a mouse button and keys does (KvMouseFunction values).
+    enum MouseFunction : int {
+        MouseIndicate = 0,
+        MouseIndicateContinuous = 1,
+        MouseSelect = 2,
+        MousePan = 3,
+        MouseZoom = 4,
+        MouseRotateXY = 5,
+        MouseRotateZ = 6,
+        MousePopup = 7,
+        MouseNone = 8,
+    };
+    // Mouse and key combinations (KvMouseKey values).
+    enum MouseKey : int {
+        NoButton = 0,
+        LeftButton = 4,
+        LeftShift = 6,
+        LeftControl = 5,
+        RightButton = 12,
+        RightShift = 8,
+        RightShiftControl = 11,
+    };
+    // The function bound to a combination; the bindings start as the control's defaults.
+    int MouseBinding(int key) const noexcept;
+    void BindMouse(int key, int function);
+
+    // A drag of `function` (pan, zoom, or a turn about x and y or about z) from its start to
+    // its end; true when the drag moves the view.
+    bool Drag3D(int x, int y, bool start, bool end, int function);
     // Arrow keys turn the model, + and - zoom it; true when the key was taken.
     bool Do3DKey(int key);
     // Whether a turn or zoom is under way (the solids are coarser meanwhile).
@@ -100,4 +127,12 @@ private:
     int keptPrecision_ = 1;
     int lastX_ = 0;
     int lastY_ = 0;
+    int dragFunction_ = MouseNone;
+    std::map<int, int> mouse_{{NoButton, MouseNone},
+                              {LeftButton, MouseSelect},
+                              {LeftShift, MouseIndicate},
+                              {LeftControl, MousePan},
+                              {RightButton, MousePopup},
+                              {RightShift, MouseZoom},
+                              {RightShiftControl, MouseRotateXY}};
 };

@@ -1,11 +1,11 @@
 // The Tessera in three dimensions through its control: ThreeD makes and unmakes the scene,
 // the 3D settings reach its camera, cells are named for picking and picked under the
 // pointer, the height axis, and the scene as a picture.
-#include "tessera/CTable.h"
+#include "tessera/KvTable3D.h"
 
 #include "host/view3d/Kv3DShapes.h"
+#include "tessera/CTable.h"
 #include "tessera/KvTable.h"
-#include "tessera/KvTable3D.h"
 #include "tests/framework/LiveControlTest.h"
 #include "tests/host/pool/LoadedColumns.h"
 
@@ -140,6 +140,30 @@ TEST_F(Tessera3DTest, TheGlyphUnderThePointerIsIndicatedAndClickedCellsSelect) {
     v.MarkAt(point->first, point->second, inside);
     EXPECT_EQ(inside, (std::vector<unsigned char>{0, 1, 0, 0, 1, 0}));
     EXPECT_TRUE(v.IndicateAt(0, 0).empty()) << "a corner shows nothing";
+}
+
+TEST_F(Tessera3DTest, DragsDoWhatTheMouseBindingsSay) {
+    const HWND hwnd = view().WindowHandle();
+    const auto drag = [hwnd](WPARAM keys, int dx, int dy) {
+        SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(100, 100));
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(100 + dx / 2, 100 + dy / 2));
+        SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(100 + dx, 100 + dy));
+        SendMessage(hwnd, WM_LBUTTONUP, keys, MAKELPARAM(100 + dx, 100 + dy));
+    };
+    const Kv3DCamera before = scene().camera;
+    // The left button selects by default: the camera stays.
+    drag(0, 40, 0);
+    EXPECT_EQ(scene().camera.rotateZ, before.rotateZ);
+    // Bound to turning about x and y, the same drag turns the scene.
+    ASSERT_EQ(call("BindMouse3D", DISPATCH_METHOD, {CComVariant(LONG{4}), CComVariant(LONG{5})}),
+              S_OK)
+        << lastDescription;
+    drag(0, 40, 0);
+    EXPECT_DOUBLE_EQ(scene().camera.rotateZ, before.rotateZ + 20.0);
+    EXPECT_EQ(Kv3DShapes::precision, 1) << "the precision is back after the drag";
+    // The left button with Control pans by default.
+    drag(MK_CONTROL, 40, 0);
+    EXPECT_GT(scene().camera.translateX, before.translateX);
 }
 
 TEST_F(Tessera3DTest, EveryMethodAndTheSurfaceDrawAPicture) {

@@ -97,15 +97,24 @@ TEST(Kv3DBase, DraggingTurnsWithCoarserSolidsAndKeysTurnAndZoom) {
     SceneView view;
     const int precision = Kv3DShapes::precision;
     const double turned = view.camera.rotateZ;
-    EXPECT_FALSE(view.Drag3D(10, 10, false, false, false)) << "no drag under way";
-    ASSERT_TRUE(view.Drag3D(10, 10, true, false, false));
+    EXPECT_FALSE(view.Drag3D(10, 10, false, false, Kv3DBase::MouseRotateXY)) << "no drag under way";
+    EXPECT_FALSE(view.Drag3D(10, 10, true, false, Kv3DBase::MouseSelect))
+        << "selecting is the view's own gesture";
+    ASSERT_TRUE(view.Drag3D(10, 10, true, false, Kv3DBase::MouseRotateXY));
     EXPECT_TRUE(view.IAmZooming());
     EXPECT_EQ(Kv3DShapes::precision, 3);
-    view.Drag3D(30, 10, false, false, false);
+    view.Drag3D(30, 10, false, false, Kv3DBase::MouseRotateXY);
     EXPECT_DOUBLE_EQ(view.camera.rotateZ, turned + 10.0);
-    view.Drag3D(30, 10, false, true, false);
+    view.Drag3D(30, 10, false, true, Kv3DBase::MouseRotateXY);
     EXPECT_FALSE(view.IAmZooming());
     EXPECT_EQ(Kv3DShapes::precision, precision);
+    const double shift = view.camera.translateX;
+    ASSERT_TRUE(view.Drag3D(0, 0, true, false, Kv3DBase::MousePan));
+    view.Drag3D(40, 0, false, true, Kv3DBase::MousePan);
+    EXPECT_GT(view.camera.translateX, shift);
+    EXPECT_EQ(view.MouseBinding(Kv3DBase::LeftButton), Kv3DBase::MouseSelect);
+    view.BindMouse(Kv3DBase::LeftButton, Kv3DBase::MouseRotateZ);
+    EXPECT_EQ(view.MouseBinding(Kv3DBase::LeftButton), Kv3DBase::MouseRotateZ);
     const double scale = view.camera.scaleFactor;
     EXPECT_TRUE(view.Do3DKey(static_cast<int>(VK_ADD)));
     EXPECT_DOUBLE_EQ(view.camera.scaleFactor, scale * 1.1);
