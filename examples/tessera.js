@@ -32,3 +32,16 @@ tessera.WeightBy = 'Horsepower';
 var spines = folder + '/cars-tessera-spines.png';
 Orrel.savePicture(tessera, spines);
 print(spines);
+
+// The same table in three dimensions: blocks, then the surface over the selected cars.
+tessera.WeightBy = '';
+tessera.ThreeD = true;
+tessera.DisplayMethod = 1;
+var blocks = folder + '/cars-tessera-3d.png';
+Orrel.savePicture(tessera, blocks);
+print(blocks);
+tessera.DisplayMethod = 4;
+tessera.RotateZ = -40;
+var surface = folder + '/cars-tessera-surface.png';
+Orrel.savePicture(tessera, surface);
+print(surface);

@@ -30,6 +30,11 @@ void tessera::KvTable3D<X, Y>::DrawAxes() {
 template <typename X, typename Y>
 void tessera::KvTable3D<X, Y>::DrawData(const RECT&) {}
 
+template <typename X, typename Y>
+void tessera::KvTable3D<X, Y>::DrawIndication() {
+    KvBaseView::DrawIndication();
+}
+
 // The selected cases stand in the scene itself.
 template <typename X, typename Y>
 void tessera::KvTable3D<X, Y>::HighChanged(const KvTableList& tables) {

@@ -19,6 +19,9 @@ public:
     void Layout() override;
     void DrawAxes() override;
     void DrawData(const RECT& area) override;
+    // The detail of the picked cell; the flat grid's outline of the focus cell has no place
+    // in the scene.
+    void DrawIndication() override;
     void HighChanged(const KvTableList& tables) override;
     // Nothing is a single case of the scene: picking names cells.
     int ItemAt(int x, int y, int* count, std::vector<int>* rows) override;

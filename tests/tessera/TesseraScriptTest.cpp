@@ -63,4 +63,19 @@ TEST_F(TesseraScriptTest, RenderDrawsATesseraInEveryFormat) {
     }
 }
 
+TEST_F(TesseraScriptTest, RenderDrawsATesseraIn3DInEveryFormat) {
+    for (const char* name : {"tessera-3d.png", "tessera-3d.svg", "tessera-3d.pdf"}) {
+        const std::string path = (folder / name).string();
+        std::ostringstream renderOut;
+        std::ostringstream renderErr;
+        EXPECT_EQ(RenderCommand::Main({"--load", data, "--control", "tessera", "--set",
+                                       "Data=events team who", "--set", "ThreeD=-1", "--set",
+                                       "DisplayMethod=4", "-o", path},
+                                      renderOut, renderErr),
+                  0)
+            << renderErr.str();
+        EXPECT_GT(fs::file_size(path), 1000u) << name;
+    }
+}
+
 } // namespace
