@@ -66,6 +66,8 @@ bench: build
 	$(BUILD)/bin/bench-timetable
 	bench/scatter-vs-tools.sh $(BUILD)
 	bench/crosstab-vs-tools.sh $(BUILD)
+	$(BUILD)/bin/bench-clustering --skip-plain-2000
+	$(BUILD)/bin/bench-tessera3d
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -84,6 +84,10 @@ unsigned Kv3DBase::NameAt(const KvImage& picked, int x, int y) noexcept {
 void Kv3DBase::drawFrame(int width, int height, unsigned) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // Solids are closed: their far faces need no drawing.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
     SetupProjection(width, height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -231,6 +235,7 @@ void Kv3DBase::DrawBackWalls() {
     };
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE); // a wall behind is seen from inside the box
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0F, 1.0F);
     for (const Wall& wall : walls) {
@@ -327,6 +332,7 @@ void Kv3DBase::DrawString3DLeft(std::string_view text) {
     const double t = static_cast<double>(texture.height) / texture.side;
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE); // a text reads from either side
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

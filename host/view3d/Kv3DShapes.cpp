@@ -34,12 +34,26 @@ void box(int style, double a, double b, double c) {
     const double y = b / 2;
     const Point p[8] = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0},
                         {-x, -y, c}, {x, -y, c}, {x, y, c}, {-x, y, c}};
-    quad(p[3], p[2], p[1], p[0], style); // bottom
-    quad(p[4], p[5], p[6], p[7], style); // top
-    quad(p[0], p[1], p[5], p[4], style); // front
-    quad(p[1], p[2], p[6], p[5], style); // right
-    quad(p[2], p[3], p[7], p[6], style); // back
-    quad(p[3], p[0], p[4], p[7], style); // left
+    // Bottom, top, front, right, back, left, each with its outward normal.
+    static constexpr int kFaces[6][4] = {{3, 2, 1, 0}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                         {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    static constexpr double kNormals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0},
+                                              {1, 0, 0},  {0, 1, 0}, {-1, 0, 0}};
+    if (style == Kv3DShapes::Wire) {
+        for (const auto& face : kFaces) {
+            quad(p[face[0]], p[face[1]], p[face[2]], p[face[3]], style);
+        }
+        return;
+    }
+    // One batch for the six faces: a block is drawn by the thousand.
+    glBegin(GL_QUADS);
+    for (int f = 0; f < 6; ++f) {
+        glNormal3d(kNormals[f][0], kNormals[f][1], kNormals[f][2]);
+        for (const int corner : kFaces[f]) {
+            vertex(p[corner]);
+        }
+    }
+    glEnd();
 }
 
 // A round solid: an elliptic cylinder of radii a, b from z = 0 to z = c with its two caps.
