@@ -43,7 +43,8 @@ KvTable* generatedTable(CKvDataPoolClient& pool, int n) {
     for (int i = 0; i < n; ++i) {
         // Categories of uneven sizes: a smooth hill of counts over the grid.
         columns.push_back(static_cast<int>(random() % kColumns));
-        rows.push_back(std::min(static_cast<int>(random() % kRows), static_cast<int>(random() % kRows)));
+        rows.push_back(
+            std::min(static_cast<int>(random() % kRows), static_cast<int>(random() % kRows)));
     }
     KvLoadedTable table;
     table.name = "cells";
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
     const std::vector<KvRef<KvVariable>> fields{table->FindField("c"), table->FindField("r")};
     tessera::KvTable<int, int> flat("Tessera", nullptr, fields, 0);
     tessera::KvTable3D<int, int> scene("Tessera", nullptr, fields, 0);
-    std::printf("%d cases in %d x %d cells at %d x %d; median and best of %d\n", n,
-                scene.Columns(), scene.Rows(), kWidth, kHeight, kRuns);
+    std::printf("%d cases in %d x %d cells at %d x %d; median and best of %d\n", n, scene.Columns(),
+                scene.Rows(), kWidth, kHeight, kRuns);
     std::printf("%-44s %12s %12s %11s\n", "", "median", "best", "rate");
 
     report("flat view, picture (blocks)", timingOf([&] {
@@ -100,10 +101,10 @@ int main(int argc, char** argv) {
                    flat.DrawView(RECT{0, 0, kWidth, kHeight});
                });
            }));
-    for (const int method : {KvTesseraView::Surface3D, KvTesseraView::BlockPlot,
-                             KvTesseraView::BubblePlot}) {
+    for (const int method :
+         {KvTesseraView::Surface3D, KvTesseraView::BlockPlot, KvTesseraView::BubblePlot}) {
         scene.SetParameter(KvTesseraView::Param_DisplayAs, KvVal(method));
-        const char* name = method == KvTesseraView::Surface3D ? "surface"
+        const char* name = method == KvTesseraView::Surface3D   ? "surface"
                            : method == KvTesseraView::BlockPlot ? "blocks"
                                                                 : "columns (bubbles)";
         char label[64];

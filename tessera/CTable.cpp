@@ -18,6 +18,7 @@
 #include "tessera/KvTesseraView.h"
 
 #include <array>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -108,13 +109,17 @@ HRESULT CTable::ManufactureView() {
             }
         }
         const std::string title = KvResourceText(602, "?Tessera");
-        KvBaseView* view = KvForDatatype(fields[0]->Type(), [&]<class X>() {
+        std::unique_ptr<KvBaseView> view(KvForDatatype(fields[0]->Type(), [&]<class X>() {
             return makeView<X>(yType, threeD_ != VARIANT_FALSE, title, Window(), fields, this);
-        });
+        }));
         if (view == nullptr) {
             return E_FAIL;
         }
-        SetView(view);
+        // Without 3D drawing the control says so now; with ThreeD off its flat view works.
+        if (auto* scene = dynamic_cast<KvTesseraScene*>(view.get())) {
+            scene->RenderScene(1, 1, 0xFFFFFF);
+        }
+        SetView(view.release());
         return S_OK;
     });
 }
@@ -334,6 +339,7 @@ void CTable::applyCamera() {
     c.alpha = s.alpha;
     c.colorUnselected = s.colorUnselected;
     Kv3DShapes::precision = s.precision;
+    scene->SetSpinning(s.easterEgg);
     for (const int key :
          {Kv3DBase::NoButton, Kv3DBase::LeftButton, Kv3DBase::LeftShift, Kv3DBase::LeftControl,
           Kv3DBase::RightButton, Kv3DBase::RightShift, Kv3DBase::RightShiftControl}) {

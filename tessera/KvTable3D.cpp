@@ -140,6 +140,13 @@ bool tessera::KvTable3D<X, Y>::DoKey(int kind) {
     return KvTesseraView::DoKey(kind);
 }
 
+template <typename X, typename Y>
+void tessera::KvTable3D<X, Y>::OnTimer(UINT_PTR id) {
+    if (!On3DTimer(id)) {
+        KvTesseraView::OnTimer(id);
+    }
+}
+
 template class tessera::KvTable3D<int, int>;
 template class tessera::KvTable3D<int, double>;
 template class tessera::KvTable3D<int, KvCharStar>;

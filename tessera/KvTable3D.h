@@ -31,6 +31,7 @@ public:
     int ItemInSelector(::KvTable& table, int row, int state, const KvSelector& selector) override;
     bool DoMouse(int flags, int event) override;
     bool DoKey(int kind) override;
+    void OnTimer(UINT_PTR id) override;
 
 private:
     int function_ = Kv3DBase::MouseNone;

@@ -5,6 +5,7 @@
 #include "host/draw/KvWindow.h"
 #include "host/view/KvBaseView.h"
 #include "host/view3d/Kv3DShapes.h"
+#include "platform/win/Timer.h"
 #include "platform/win/WinMessages.h"
 
 #include <GL/gl.h>
@@ -44,6 +45,35 @@ Kv3DBase::~Kv3DBase() {
     if (moving_) {
         Kv3DShapes::precision = keptPrecision_;
     }
+    if (spinning_ && view_.WindowHandle() != nullptr) {
+        KillTimer(view_.WindowHandle(), kSpinTimer);
+    }
+}
+
+void Kv3DBase::SetSpinning(bool on) {
+    if (on == spinning_) {
+        return;
+    }
+    spinning_ = on;
+    if (view_.WindowHandle() == nullptr) {
+        return;
+    }
+    if (on) {
+        SetTimer(view_.WindowHandle(), kSpinTimer, 50);
+    } else {
+        KillTimer(view_.WindowHandle(), kSpinTimer);
+    }
+}
+
+bool Kv3DBase::On3DTimer(UINT_PTR id) {
+    if (id != kSpinTimer) {
+        return false;
+    }
+    if (spinning_) {
+        camera.rotateZ = std::fmod(camera.rotateZ + kSpinStep, 360.0);
+        view_.ExposeAll(false);
+    }
+    return true;
 }
 
 // ---- The scene ----

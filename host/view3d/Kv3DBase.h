@@ -11,6 +11,7 @@
 #include "host/pool/KvColor.h"
 #include "host/view3d/Kv3DCamera.h"
 #include "host/view3d/Kv3DContext.h"
+#include "platform/win/WinDefs.h"
 
 #include <map>
 #include <string>
@@ -98,6 +99,15 @@ public:
     // Whether a turn or zoom is under way (the solids are coarser meanwhile).
     bool IAmZooming() const noexcept { return moving_; }
 
+    // The easter egg: the scene turns slowly on its own, a step per tick of a timer of the
+    // view's window, until it is turned off.
+    void SetSpinning(bool on);
+    bool Spinning() const noexcept { return spinning_; }
+    static constexpr UINT_PTR kSpinTimer = 0x3D;
+    static constexpr double kSpinStep = 2.0; // degrees per tick
+    // A tick of the view's timer `id`; true when it was the base's.
+    bool On3DTimer(UINT_PTR id);
+
 protected:
     // Draws the model in model units (the box [0, rangeX] x [0, rangeY] x [0, rangeZ]).
     virtual void DrawScene() = 0;
@@ -128,6 +138,7 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
     int dragFunction_ = MouseNone;
+    bool spinning_ = false;
     std::map<int, int> mouse_{{NoButton, MouseNone},
                               {LeftButton, MouseSelect},
                               {LeftShift, MouseIndicate},

@@ -16,6 +16,12 @@
 
 namespace {
 
+CComVariant boolean(VARIANT_BOOL value) {
+    CComVariant variant(true);
+    variant.boolVal = value;
+    return variant;
+}
+
 // Six cases: three origins by two cylinder counts, with signed amounts.
 KvLoadedTable Cars() {
     KvLoadedTable t;
@@ -164,6 +170,92 @@ TEST_F(Tessera3DTest, DragsDoWhatTheMouseBindingsSay) {
     // The left button with Control pans by default.
     drag(MK_CONTROL, 40, 0);
     EXPECT_GT(scene().camera.translateX, before.translateX);
+}
+
+TEST_F(Tessera3DTest, TheEasterEggTurnsTheSceneOnTheTimersTicks) {
+    ASSERT_EQ(put("EasterEgg", boolean(VARIANT_TRUE)), S_OK);
+    EXPECT_TRUE(scene().Spinning());
+    const double before = scene().camera.rotateZ;
+    SendMessage(view().WindowHandle(), WM_TIMER, Kv3DBase::kSpinTimer, 0);
+    EXPECT_DOUBLE_EQ(scene().camera.rotateZ, before + Kv3DBase::kSpinStep);
+    ASSERT_EQ(put("EasterEgg", boolean(VARIANT_FALSE)), S_OK);
+    EXPECT_FALSE(scene().Spinning());
+}
+
+// What the picture shows where: the glyphs in front, the walls behind, the background around.
+TEST_F(Tessera3DTest, ThePictureShowsGlyphsWallsAndBackground) {
+    KvTesseraView& v = view();
+    const int width = v.Width();
+    const int height = v.Height();
+    const KvImage picture = scene().RenderScene(width, height, 0xFFFFFF);
+    const KvImage picked = scene().PickImage(width, height);
+    const auto point = pointOf(2, 1);
+    ASSERT_TRUE(point.has_value());
+    const std::uint32_t glyph = picture.Pixel(point->first, point->second) & 0xFFFFFFU;
+    EXPECT_NE(glyph, 0xFFFFFFU);
+    int wall = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (Kv3DBase::NameAt(picked, x, y) == Kv3DBase::kNoName &&
+                (picture.Pixel(x, y) & 0xFFFFFFU) == 0xEDEDF2U) {
+                ++wall;
+            }
+        }
+    }
+    EXPECT_GT(wall, width * height / 50) << "the walls behind the cells";
+    EXPECT_EQ(picture.Pixel(0, 0) & 0xFFFFFFU, 0xFFFFFFU);
+    EXPECT_EQ(picture.Pixel(width - 1, height - 1) & 0xFFFFFFU, 0xFFFFFFU);
+    ASSERT_EQ(put("BackWalls", boolean(VARIANT_FALSE)), S_OK);
+    const KvImage bare = scene().RenderScene(width, height, 0xFFFFFF);
+    int left = 0;
+    for (std::uint32_t p : bare.pixels) {
+        left += (p & 0xFFFFFFU) == 0xEDEDF2U ? 1 : 0;
+    }
+    EXPECT_EQ(left, 0) << "no walls once they are off";
+}
+
+TEST_F(Tessera3DTest, EverySavedEntryComesBackInEveryForm) {
+    ASSERT_EQ(put("DisplayMethod", CComVariant(LONG{2})), S_OK);
+    ASSERT_EQ(put("ShowGrid", boolean(VARIANT_TRUE)), S_OK);
+    ASSERT_EQ(put("WeightBy", CComVariant(CComBSTR::FromUtf8("Amount"))), S_OK);
+    ASSERT_EQ(put("Projection", CComVariant(LONG{1})), S_OK);
+    ASSERT_EQ(put("Transparent", boolean(VARIANT_TRUE)), S_OK);
+    ASSERT_EQ(put("Alpha", CComVariant(0.25)), S_OK);
+    ASSERT_EQ(put("RotateX", CComVariant(-45.0)), S_OK);
+    ASSERT_EQ(put("RangeZ", CComVariant(1.5)), S_OK);
+    ASSERT_EQ(put("LightAmbient", CComVariant(0.4)), S_OK);
+    ASSERT_EQ(put("Precision3D", CComVariant(LONG{2})), S_OK);
+    ASSERT_EQ(call("BindMouse3D", DISPATCH_METHOD, {CComVariant(LONG{4}), CComVariant(LONG{5})}),
+              S_OK);
+    const char* names[] = {"ThreeD",      "DisplayMethod", "ShowGrid",    "WeightBy",
+                           "Projection",  "Transparent",   "Alpha",       "RotateX",
+                           "RangeZ",      "LightAmbient",  "Precision3D", "Mouse3D",
+                           "ColumnOrder", "RowOrder",      "PoolWeights", "CalcOption"};
+    std::vector<CComVariant> saved;
+    for (const char* name : names) {
+        saved.push_back(get(name));
+    }
+    for (Form form : kForms) {
+        SCOPED_TRACE(nameOf(form));
+        MadeControl<CTable> loaded = makeControl<CTable>(pool);
+        ASSERT_EQ(transfer(*control, *loaded.control, form), S_OK) << ErrorDescription();
+        EXPECT_NE(dynamic_cast<KvTesseraScene*>(loaded.control->View()), nullptr);
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            CComVariant value;
+            DISPID id = 0;
+            CComBSTR name = CComBSTR::FromUtf8(names[i]);
+            LPOLESTR text = name;
+            IDispatch* dispatch = loaded.control->ControlDispatch();
+            ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &text, 1, 0, &id), S_OK) << names[i];
+            DISPPARAMS none{};
+            ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value,
+                                       nullptr, nullptr),
+                      S_OK)
+                << names[i];
+            EXPECT_TRUE(value == saved[i]) << names[i];
+        }
+    }
+    ASSERT_EQ(put("Precision3D", CComVariant(LONG{1})), S_OK);
 }
 
 TEST_F(Tessera3DTest, EveryMethodAndTheSurfaceDrawAPicture) {
