@@ -340,12 +340,30 @@ void CTable::applyCamera() {
     c.colorUnselected = s.colorUnselected;
     Kv3DShapes::precision = s.precision;
     scene->SetSpinning(s.easterEgg);
+    scene->cameraMoved = [this, scene] { keepCamera(*scene); };
     for (const int key :
          {Kv3DBase::NoButton, Kv3DBase::LeftButton, Kv3DBase::LeftShift, Kv3DBase::LeftControl,
           Kv3DBase::RightButton, Kv3DBase::RightShift, Kv3DBase::RightShiftControl}) {
         scene->BindMouse(key, s.MouseBinding(key));
     }
     View()->ExposeAll(false);
+}
+
+// The turn, shift and zoom the user gave the scene become the control's settings, saved
+// with it and read back by its members.
+void CTable::keepCamera(const KvTesseraScene& scene) {
+    Kv3DSettings& s = Settings3D();
+    const Kv3DCamera& c = scene.camera;
+    s.rotateX = c.rotateX;
+    s.rotateY = c.rotateY;
+    s.rotateZ = c.rotateZ;
+    s.translateX = c.translateX;
+    s.translateY = c.translateY;
+    s.scaleFactor = c.scaleFactor;
+    for (const DISPID dispid : {143, 144, 145, 141, 142, 140}) {
+        CKvBaseCOMT<CTable>::PropertyChanged(dispid);
+    }
+    PictureChanged();
 }
 
 void CTable::ViewMade() {

@@ -38,6 +38,8 @@
 #include <span>
 #include <string>
 
+class KvTesseraScene;
+
 class CTable
     : public CComObjectRootEx<CComSingleThreadModel>,
       public KvTesseraFace,
@@ -205,8 +207,9 @@ private:
     Dispatcher measureDispatcher();
     Dispatcher storeDispatcher(std::string_view face);
     void applyAverage();
-    // The control's 3D settings on its 3D view.
+    // The control's 3D settings on its 3D view, and back.
     void applyCamera();
+    void keepCamera(const KvTesseraScene& scene);
 
     VARIANT_BOOL threeD_ = VARIANT_FALSE;
 };

@@ -434,6 +434,9 @@ bool Kv3DBase::Drag3D(int x, int y, bool start, bool end, int function) {
     if (end) {
         moving_ = false;
         Kv3DShapes::precision = keptPrecision_;
+        if (cameraMoved) {
+            cameraMoved();
+        }
     }
     view_.ExposeAll(false);
     return true;
@@ -463,6 +466,9 @@ bool Kv3DBase::Do3DKey(int key) {
         break;
     default:
         return false;
+    }
+    if (cameraMoved) {
+        cameraMoved();
     }
     view_.ExposeAll(false);
     return true;

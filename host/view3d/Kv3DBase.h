@@ -13,6 +13,7 @@
 #include "host/view3d/Kv3DContext.h"
 #include "platform/win/WinDefs.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ public:
     virtual ~Kv3DBase();
 
     Kv3DCamera camera;
+    // Told when the user moved the camera (a drag ended, a key turned or zoomed the scene),
+    // so that whoever keeps the settings keeps the new ones.
+    std::function<void()> cameraMoved;
 
     // The scene as a width x height picture on `background` (0xRRGGBB). Throws KvError when
     // no 3D drawing is possible.

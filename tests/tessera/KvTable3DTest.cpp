@@ -166,6 +166,7 @@ TEST_F(Tessera3DTest, DragsDoWhatTheMouseBindingsSay) {
         << lastDescription;
     drag(0, 40, 0);
     EXPECT_DOUBLE_EQ(scene().camera.rotateZ, before.rotateZ + 20.0);
+    EXPECT_DOUBLE_EQ(getNumber("RotateZ"), before.rotateZ + 20.0) << "the control keeps the turn";
     EXPECT_EQ(Kv3DShapes::precision, 1) << "the precision is back after the drag";
     // The left button with Control pans by default.
     drag(MK_CONTROL, 40, 0);
