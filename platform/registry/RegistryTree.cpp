@@ -112,7 +112,7 @@ bool RegistryTree::HasKey(std::string_view path) const {
 
 void RegistryTree::CreateKey(std::string_view path) {
     const std::string checked = checkedPath(path);
-    for (std::size_t end = checked.find('\\'); ; end = checked.find('\\', end + 1)) {
+    for (std::size_t end = checked.find('\\');; end = checked.find('\\', end + 1)) {
         const std::string part = checked.substr(0, end);
         keys_.try_emplace(folded(part), Key{part, {}});
         if (end == std::string::npos) {

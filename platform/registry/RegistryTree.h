@@ -58,7 +58,7 @@ public:
 
 private:
     struct Key {
-        std::string path; // as first written
+        std::string path;                                                    // as first written
         std::map<std::string, std::pair<std::string, RegistryValue>> values; // folded name
         bool operator==(const Key&) const = default;
     };
