@@ -76,8 +76,7 @@ public:
             throw fault("has an unended text");
         }
         while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) &&
-               text_[at_] != '{' && text_[at_] != '}' && text_[at_] != '=' &&
-               text_[at_] != '\'') {
+               text_[at_] != '{' && text_[at_] != '}' && text_[at_] != '=' && text_[at_] != '\'') {
             token.text += text_[at_++];
         }
         return token;
@@ -248,7 +247,7 @@ void Registrar::Register(std::string_view script, RegistryTree& tree) const {
     const Node top = parse(script);
     RegistryTree result = tree;
     std::function<void(const Node&, const std::string&)> add = [&](const Node& node,
-                                                                    const std::string& path) {
+                                                                   const std::string& path) {
         if (node.remove) {
             result.DeleteKey(path);
             return;
@@ -279,7 +278,7 @@ void Registrar::Unregister(std::string_view script, RegistryTree& tree) const {
     const Node top = parse(script);
     RegistryTree result = tree;
     std::function<void(const Node&, const std::string&)> remove = [&](const Node& node,
-                                                                       const std::string& path) {
+                                                                      const std::string& path) {
         if (!node.noRemove) {
             result.DeleteKey(path);
             return;

@@ -36,7 +36,8 @@ constexpr const char* kScript = R"(HKCR
 }
 )";
 
-const Registrar kRegistrar(std::map<std::string, std::string>{{"MODULE", "/opt/orrel/liborrel.so"}});
+const Registrar kRegistrar(std::map<std::string, std::string>{
+    {"MODULE", "/opt/orrel/liborrel.so"}});
 
 TEST(Registrar, RegisteringMakesTheKeysAndValuesWithTheReplacements) {
     RegistryTree tree;
@@ -50,8 +51,7 @@ TEST(Registrar, RegisteringMakesTheKeysAndValuesWithTheReplacements) {
               RegistryValue::String("Apartment"));
     EXPECT_EQ(tree.Value("HKEY_CLASSES_ROOT\\CLSID\\{AB}\\MiscStatus\\1", ""),
               RegistryValue::String("131473"));
-    EXPECT_EQ(tree.Value("HKEY_CLASSES_ROOT\\CLSID\\{AB}\\Version", ""),
-              RegistryValue::Number(16));
+    EXPECT_EQ(tree.Value("HKEY_CLASSES_ROOT\\CLSID\\{AB}\\Version", ""), RegistryValue::Number(16));
 }
 
 TEST(Registrar, ASecondRegistrationGivesTheSameRegistryWithoutStaleKeys) {
@@ -108,8 +108,7 @@ TEST(Registrar, ScriptsThatDoNotParseChangeNothing) {
             kRegistrar.Register(c.script, tree);
             ADD_FAILURE() << c.script;
         } catch (const RegistryError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
         EXPECT_EQ(tree.Text(), before);
     }
