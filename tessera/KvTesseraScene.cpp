@@ -1,7 +1,7 @@
 #include "tessera/KvTesseraScene.h"
 
 #include "host/base/KvError.h"
-#include "host/text/KvFormat.h"
+#include "host/view/KvTicks.h"
 #include "host/view3d/Kv3DShapes.h"
 
 #include <GL/gl.h>
@@ -27,29 +27,6 @@ void thin(int n, double range, int& shown, int& step) {
     }
     shown = std::min(static_cast<int>(std::trunc(quotient * range)), n);
     step = shown > 0 ? std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / shown))) : 1;
-}
-
-// Round tick values over [low, high], about `count` of them.
-std::vector<double> niceTicks(double low, double high, int count) {
-    std::vector<double> ticks;
-    const double span = high - low;
-    if (!(span > 0) || !std::isfinite(span)) {
-        return ticks;
-    }
-    const double raw = span / std::max(count, 1);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = magnitude;
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (m * magnitude >= raw) {
-            step = m * magnitude;
-            break;
-        }
-    }
-    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9 && ticks.size() < 64;
-         v += step) {
-        ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
-    }
-    return ticks;
 }
 
 } // namespace
@@ -564,13 +541,15 @@ void KvTesseraScene::drawHeightAxis(double scale) {
     const double z0 = zeroLevel_ * camera.rangeZ;
     const int count = std::max(2, static_cast<int>(camera.rangeZ / (2 * scale)));
     double longest = 0;
-    for (const double v : niceTicks(valueOrigin_, valueOrigin_ + valueSpan_, count)) {
+    const double high = valueOrigin_ + valueSpan_;
+    const double step = KvTicks::Step(valueOrigin_, high, count);
+    for (const double v : KvTicks::Round(valueOrigin_, high, count)) {
         const double z = z0 + v / valueSpan_ * camera.rangeZ;
         glBegin(GL_LINES);
         glVertex3d(0, 0, z);
         glVertex3d(0, -kTick, z);
         glEnd();
-        const std::string label = ftoa(v, 6);
+        const std::string label = KvTicks::RealLabel(v, step);
         const double w = MeasureString(label, scale);
         longest = std::max(longest, w);
         glPushMatrix();

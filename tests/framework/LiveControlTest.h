@@ -50,6 +50,13 @@ public:
     std::vector<DISPID> changed;
 };
 
+// A BOOL of any 16-bit value, as a caller may pass one.
+inline CComVariant boolean(VARIANT_BOOL value) {
+    CComVariant variant(true);
+    variant.boolVal = value;
+    return variant;
+}
+
 // The three forms a control is saved in.
 enum class Form { Bag, Stream, Storage };
 const Form kForms[] = {Form::Bag, Form::Stream, Form::Storage};

@@ -21,13 +21,6 @@
 
 namespace {
 
-// A BOOL of any 16-bit value, as a caller may pass one.
-CComVariant boolean(VARIANT_BOOL value) {
-    CComVariant variant(true);
-    variant.boolVal = value;
-    return variant;
-}
-
 // Eight cars: origin, cylinders, a model year, sales with their item counts and squares.
 KvLoadedTable Cars() {
     KvLoadedTable t;

@@ -16,12 +16,6 @@
 
 namespace {
 
-CComVariant boolean(VARIANT_BOOL value) {
-    CComVariant variant(true);
-    variant.boolVal = value;
-    return variant;
-}
-
 // Six cases: three origins by two cylinder counts, with signed amounts.
 KvLoadedTable Cars() {
     KvLoadedTable t;

@@ -25,8 +25,8 @@ RegistryTree registered() {
 
 TEST(ProgIds, AProgIdNamesItsClassDirectlyOrThroughItsCurrentVersion) {
     const RegistryTree tree = registered();
-    for (const char* progId : {"KvLibrary.KvTessera.1", "KvLibrary.KvTessera",
-                               "kvlibrary.kvtessera"}) {
+    for (const char* progId :
+         {"KvLibrary.KvTessera.1", "KvLibrary.KvTessera", "kvlibrary.kvtessera"}) {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(tree, progId, &clsid), S_OK) << progId;
         EXPECT_EQ(clsid, kClsid) << progId;
@@ -38,8 +38,8 @@ TEST(ProgIds, AProgIdNamesItsClassDirectlyOrThroughItsCurrentVersion) {
 
 TEST(ProgIds, UnknownBrokenAndMalformedNamesAreRefused) {
     const RegistryTree tree = registered();
-    for (const char* progId : {"KvLibrary.Nothing", "Broken", "", "KvLibrary.KvTessera.1\\CLSID",
-                               "a]b"}) {
+    for (const char* progId :
+         {"KvLibrary.Nothing", "Broken", "", "KvLibrary.KvTessera.1\\CLSID", "a]b"}) {
         CLSID clsid = kClsid;
         EXPECT_EQ(CLSIDFromProgID(tree, progId, &clsid), CO_E_CLASSSTRING) << progId;
         EXPECT_EQ(clsid, GUID_NULL);
@@ -55,9 +55,9 @@ TEST(ComponentCategories, CategoriesAndTheClassesThatImplementThem) {
     ComponentCategories categories(tree);
     categories.RegisterCategory(kCategory, 1033, "Norvane Tools");
     EXPECT_EQ(categories.Description(kCategory, 1033), "Norvane Tools");
-    EXPECT_TRUE(tree.Value("HKEY_CLASSES_ROOT\\Component Categories\\" + kCategory.ToString(),
-                           "409")
-                    .has_value())
+    EXPECT_TRUE(
+        tree.Value("HKEY_CLASSES_ROOT\\Component Categories\\" + kCategory.ToString(), "409")
+            .has_value())
         << "the locale's name is hexadecimal";
     EXPECT_EQ(categories.Description(kCategory, 1036), "");
     categories.RegisterClassImplCategory(kClsid, kCategory);
